@@ -38,6 +38,7 @@ class QuvoWebbitConnection {
   int32_t responseSize() const { return responseSize_; }
   int32_t contentLength() const { return clamped(contentLength_); }
   int32_t status() const { return status_; }
+  int32_t retryAfter() const { return parseRetryAfter(rawHeaders_); }
   // The decoded body when the response is usable text.
   const std::u16string* responseText() const;
 

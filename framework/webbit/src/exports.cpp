@@ -104,6 +104,10 @@ int32_t QuvoWebbit_getStatusCode(QuvoWebbitHandle* handle) {
   return guarded(handle, int32_t(0), [](QuvoWebbitConnection& c) { return c.status(); });
 }
 
+int32_t QuvoWebbit_getRetryAfter(QuvoWebbitHandle* handle) {
+  return guarded(handle, int32_t(-1), [](QuvoWebbitConnection& c) { return c.retryAfter(); });
+}
+
 int QuvoWebbit_getResponse(QuvoWebbitHandle* handle, char16_t* buffer, uint32_t capacity) {
   return guarded(handle, 0, [&](QuvoWebbitConnection& c) {
     const std::u16string* text = c.responseText();

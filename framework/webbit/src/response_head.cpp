@@ -55,6 +55,12 @@ int32_t parseStatus(std::string_view head) {
   return int32_t(std::min<int64_t>(leadingNumber(head.substr(9)), INT32_MAX));
 }
 
+int32_t parseRetryAfter(std::string_view head) {
+  const auto value = headerValue(head, "Retry-After");
+  if (!value || value->empty() || value->find_first_not_of("0123456789") != std::string_view::npos) return -1;
+  return int32_t(std::min<int64_t>(leadingNumber(*value), INT32_MAX));
+}
+
 ContentType parseContentType(std::string_view head, std::u16string_view creationCharset) {
   const auto value = headerValue(head, "Content-Type");
   if (!value) return {};

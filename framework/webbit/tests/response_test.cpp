@@ -89,6 +89,12 @@ class ResponseTest : public ::testing::Test {
         "/moved", [](const httplib::Request&, httplib::Response& response) { response.set_redirect("/hop?n=1", 302); });
     server_.routes().Get(
         "/hop", [](const httplib::Request&, httplib::Response& response) { response.set_redirect("/xml-utf8", 301); });
+    // Answers 429 with the Retry-After value the query's "after" gives (none without one).
+    server_.routes().Get("/busy", [](const httplib::Request& request, httplib::Response& response) {
+      response.status = 429;
+      if (request.has_param("after")) response.set_header("Retry-After", request.get_param_value("after"));
+      response.set_content("<h1>429</h1>", "text/html");
+    });
     server_.routes().Get(
         "/loop", [](const httplib::Request&, httplib::Response& response) { response.set_redirect("/loop", 302); });
     server_.start();
@@ -137,6 +143,31 @@ TEST_F(ResponseTest, ClassifiesAndDecodesReplies) {
       EXPECT_EQ(responseText(client), c.text);
     }
   }
+}
+
+TEST_F(ResponseTest, RetryAfterIsTheSecondsItNames) {
+  const struct {
+    const char* path;
+    int32_t seconds;
+  } cases[] = {
+      {"/busy?after=7", 7},
+      {"/busy?after=0", 0},
+      {"/busy?after=%2012%20", 12},
+      {"/busy?after=99999999999", INT32_MAX},
+      {"/busy", -1},
+      {"/busy?after=", -1},
+      {"/busy?after=-3", -1},
+      {"/busy?after=1.5", -1},
+      {"/busy?after=Wed,%2021%20Oct%202015%2007:28:00%20GMT", -1},
+      {"/xml-utf8", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    Client client(server_.url16(c.path), u"utf-8");
+    QuvoWebbit_connect(client);
+    EXPECT_EQ(QuvoWebbit_getRetryAfter(client), c.seconds);
+  }
+  EXPECT_EQ(QuvoWebbit_getRetryAfter(nullptr), -1);
 }
 
 TEST_F(ResponseTest, GetResponseNeedsCapacityForTheWholeText) {

@@ -50,13 +50,24 @@ SkinPushButton* makeButton(QWidget* parent, const QString& text, QRect geometry)
   return button;
 }
 
+// What a person is told of a store that asked for a later try, or whose
+// server failed: the request was tried again and may well pass later; a
+// store that refused is told by each request in its own words.
+QString storeTroubleText(DownloadOutcome outcome) {
+  if (outcome == DownloadOutcome::StoreBusy)
+    return QStringLiteral("스토어가 혼잡합니다.\n잠시 후 다시 시도해 주세요.");
+  if (outcome == DownloadOutcome::StoreFailed)
+    return QStringLiteral("스토어 서버에 오류가 있습니다.\n잠시 후 다시 시도해 주세요.");
+  return {};
+}
+
 // What a person is told when a list did not come; nothing for a cancelled
 // one (a newer list took its place) or a refused reply (shown empty).
-QString listFailureText(uint32_t error) {
-  switch (error) {
-    case 0:
-    case QUVOWEBBIT_ERROR_OPERATION_CANCELLED:
-      return {};
+QString listFailureText(const RequestFailure& failure) {
+  const DownloadOutcome outcome = FailureOutcome(failure);
+  if (outcome == DownloadOutcome::Cancelled || outcome == DownloadOutcome::StoreRefused) return {};
+  if (outcome != DownloadOutcome::StoreUnreached) return storeTroubleText(outcome);
+  switch (failure.error) {
     case QUVOWEBBIT_ERROR_TIMEOUT:
       return QStringLiteral("목록을 받는 시간이 초과되었습니다. 잠시 후 다시 시도해 주세요.");
     case QUVOWEBBIT_ERROR_RESPONSE_TOO_LARGE:
@@ -64,6 +75,16 @@ QString listFailureText(uint32_t error) {
     default:
       return QStringLiteral("목록을 받지 못하였습니다. 네트워크 연결을 확인해 주세요.");
   }
+}
+
+// What a person is told when the log-in did not go through: a store that
+// never answered, or asked for a later try, refused no password.
+QString loginFailureText(const RequestFailure& failure) {
+  const DownloadOutcome outcome = FailureOutcome(failure);
+  if (outcome == DownloadOutcome::StoreRefused) return QStringLiteral("로그인에 실패하였습니다.");
+  if (outcome == DownloadOutcome::StoreBusy || outcome == DownloadOutcome::StoreFailed)
+    return storeTroubleText(outcome);
+  return ui::StoreUnreachableText();
 }
 
 // A note in the panel's top right corner, above the tabs.
@@ -342,17 +363,20 @@ void DownloaderPanel::login() {
     return;
   }
   runRequest([this, site, id, password](std::stop_token, uint64_t) -> std::function<void()> {
-    uint32_t error = 0;
-    const bool loggedIn = store_.login(site, id, password, &error);
-    // The tab names are read once per log-in, here, off the window's thread.
-    if (loggedIn) store_.tabCount();
-    return [this, loggedIn, error] {
+    RequestFailure failure;
+    bool loggedIn = store_.login(site, id, password, &failure);
+    // The tab names are read once per log-in, here, off the window's
+    // thread; a log-in whose tabs did not come shows nothing to choose
+    // from, so it is told as not done.
+    if (loggedIn && store_.tabCount(&failure) == 0 && (failure.error != 0 || failure.status != 0)) {
+      store_.logout();
+      loggedIn = false;
+    }
+    return [this, loggedIn, failure] {
       if (!loggedIn) {
         password_->clear();
-        // A store that never answered refused no password: what helps is
-        // the connection, not another password.
-        host_.showError(QStringLiteral("로그인"),
-                        error == 0 ? QStringLiteral("로그인에 실패하였습니다.") : ui::StoreUnreachableText());
+        if (FailureOutcome(failure) != DownloadOutcome::Cancelled)
+          host_.showError(QStringLiteral("로그인"), loginFailureText(failure));
         return;
       }
       currentTab_ = std::max(store_.storeTab(0), 0);
@@ -394,7 +418,7 @@ void DownloaderPanel::rebuildList() {
     auto listing = listProducts(store_, tab, merge, root, ticket, stop);
     auto lines = std::make_shared<ProductListItems>(listing.entries);
     return [this, listing = std::move(listing), lines]() mutable {
-      const QString failure = listFailureText(listing.error);
+      const QString failure = listFailureText(listing.failure);
       fillList(std::move(listing), lines->take());
       if (!failure.isEmpty()) host_.showError(QStringLiteral("목록"), failure);
     };

@@ -376,6 +376,70 @@ TEST_F(Window, AHostileListEndsInItsMessage) {
   }
 }
 
+// A store that asks for a later try (429, 408) is asked again, twice at
+// most, after the pause it names; one that stays busy, names a pause longer
+// than a person would wait, or fails on its server (500, asked once) is
+// told so at the log-in as at the list, never as a refused password or as
+// nothing.
+TEST_F(Window, ABusyStoreIsAskedAgainAndToldWhenItStaysBusy) {
+  const QString busy = "스토어가 혼잡합니다.\n잠시 후 다시 시도해 주세요.";
+  const QString failed = "스토어 서버에 오류가 있습니다.\n잠시 후 다시 시도해 주세요.";
+  const struct {
+    std::vector<std::string> faults;
+    const char* route;  // whose requests are counted
+    size_t requests;
+    PanelView view;
+    QString message;  // empty: none, and the list came
+  } cases[] = {
+      {{"status_429:catalogue.login*2"}, "catalogue.login", 3, PanelView::List, {}},
+      {{"status_408:catalogue.tab_list*1"}, "catalogue.tab_list", 2, PanelView::List, {}},
+      {{"status_429:catalogue.product_list*2"}, "catalogue.product_list", 3, PanelView::List, {}},
+      {{"status_429:catalogue.login"}, "catalogue.login", 3, PanelView::Login, "로그인: " + busy},
+      {{"status_408:catalogue.login"}, "catalogue.login", 3, PanelView::Login, "로그인: " + busy},
+      {{"status_429:catalogue.tab_list"}, "catalogue.tab_list", 3, PanelView::Login, "로그인: " + busy},
+      {{"status_500:catalogue.login"}, "catalogue.login", 1, PanelView::Login, "로그인: " + failed},
+      {{"status_429:catalogue.product_list"}, "catalogue.product_list", 3, PanelView::List, "목록: " + busy},
+      {{"status_408:catalogue.product_list"}, "catalogue.product_list", 3, PanelView::List, "목록: " + busy},
+      {{"status_500:catalogue.product_list"}, "catalogue.product_list", 1, PanelView::List, "목록: " + failed},
+      {{"status_429:catalogue.product_list*1", "retry_after:catalogue.product_list=3600*1"},
+       "catalogue.product_list",
+       1,
+       PanelView::List,
+       "목록: " + busy},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.faults.front());
+    messages.clear();
+    std::vector<std::string> faults = c.faults;
+    // No pause, so the table runs quickly; the last case names its own.
+    if (c.faults.size() == 1) faults.push_back("retry_after=0");
+    CatalogueStore store(faults);
+    auto window = makeWindow();
+    startLogIn(*window);
+    ASSERT_TRUE(waitUntil([&] {
+      return !window->panel().busy() && window->panel().view() == c.view &&
+             (c.view == PanelView::Login || !messages.empty() || list(*window).topLevelItemCount() > 0);
+    }));
+    EXPECT_EQ(messages, c.message.isEmpty() ? std::vector<QString>{} : std::vector<QString>{c.message});
+    EXPECT_EQ(store.simulator().requestsOf(c.route).size(), c.requests);
+    if (c.message.isEmpty()) {
+      EXPECT_GT(list(*window).topLevelItemCount(), 0);
+    }
+  }
+}
+
+// A busy reply that names no pause is asked again after a pause of the
+// client's own.
+TEST_F(Window, ABusyReplyWithoutAPauseIsStillAskedAgain) {
+  messages.clear();
+  CatalogueStore store({"status_429:catalogue.product_list*1"});
+  auto window = makeWindow();
+  startLogIn(*window);
+  ASSERT_TRUE(waitUntil([&] { return !window->panel().busy() && list(*window).topLevelItemCount() > 0; }));
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(store.simulator().requestsOf("catalogue.product_list").size(), 2u);
+}
+
 // While the log-in reads a tab list that never ends, the log-in view says
 // that it loads; the client's deadline is past any wait.
 TEST_F(Window, TheLogInViewSaysItLoadsWhileTheTabsAreRead) {

@@ -2,6 +2,8 @@
 // text requests whose XML replies the reader reads, and the book-file save.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -51,9 +53,15 @@ class TransferCancel {
   // must not start), also when `ticket` (if given) was cancelled.
   bool attach(QuvoWebbitHandle* client, std::optional<uint64_t> ticket = std::nullopt);
   void detach();
+  // Waits `pause` before a request is sent again; false, at once, when a
+  // cancel (of `ticket`, if given) comes first.
+  bool pause(std::chrono::milliseconds pause, std::optional<uint64_t> ticket = std::nullopt);
 
  private:
+  bool cancelledFor(std::optional<uint64_t> ticket) const { return cancelled_ || (ticket && *ticket != tickets_); }
+
   std::mutex mutex_;
+  std::condition_variable cancelCame_;
   QuvoWebbitHandle* client_ = nullptr;
   bool cancelled_ = false;
   uint64_t tickets_ = 0;  // tickets below this one are cancelled
@@ -69,7 +77,9 @@ struct TextReply {
 };
 
 // Sends one request (POST unless method is exactly "GET") for the call
-// holding `ticket` of `cancel`, and answers the reply's text.
+// holding `ticket` of `cancel`, and answers the reply's text.  A store that
+// asks for a later try is asked again (later_try.h); a cancel during the
+// pause ends the request as cancelled.
 TextReply textRequest(std::u16string_view url, std::u16string_view method, std::u16string_view charset,
                       const RequestParameters& parameters, TransferCancel& cancel, uint64_t ticket);
 
@@ -79,7 +89,8 @@ TextReply textRequest(std::u16string_view url, std::u16string_view method, std::
 // and an earlier one untouched.  `error` receives the client's error number
 // of a failure (0 when the server answered with something other than the
 // file; a file error such as ERROR_DISK_FULL when it could not be written),
-// `status` the HTTP status of the server's answer (0 when none came).
+// `status` the HTTP status of the server's answer (0 when none came).  A
+// server that asks for a later try is asked again, as for textRequest.
 bool saveBookFile(std::u16string_view fileUrl, std::u16string_view path, DruskProgressCallback progress,
                   TransferCancel& cancel, uint32_t& error, int32_t& status);
 

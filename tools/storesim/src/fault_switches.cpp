@@ -29,6 +29,7 @@ constexpr NamedFault kNames[] = {
     {Fault::ManyRows, "many_rows"},
     {Fault::Endless, "endless"},
     {Fault::ForeignPreview, "foreign_preview"},
+    {Fault::RetryAfter, "retry_after"},
 };
 
 bool routeMatches(std::string_view selector, std::string_view route, std::string_view path) {

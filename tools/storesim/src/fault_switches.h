@@ -5,7 +5,7 @@
 // group such as "shelf", one route such as "shelf.list", or one route's
 // requests for one file such as "shelf.book_file@10000000501.bpub"), an optional
 // value (milliseconds for "delay", "stall" and "endless", rows for
-// "many_rows" and "foreign_preview") and an optional count of
+// "many_rows" and "foreign_preview", seconds for "retry_after") and an optional count of
 // requests after which it turns itself off.  Switches are set at start
 // (`--fault`) and at run time through the control route.
 #pragma once
@@ -35,6 +35,7 @@ enum class Fault {
   ManyRows,              // "many_rows": the first row repeated up to `value` rows (100,000)
   Endless,               // "endless": the reply, then a blank every `value` ms (1,000), never ending
   ForeignPreview,        // "foreign_preview": the first `value` rows (every row) preview on another host
+  RetryAfter,            // "retry_after": a Retry-After header naming `value` seconds
 };
 
 std::string_view faultName(Fault fault);

@@ -256,6 +256,9 @@ void StoreSimulator::serve(const Route& route, const std::string& scheme, const 
   } else {
     response.set_header(has(faults, Fault::LowerCaseContentType) ? "content-type" : "Content-Type", reply.contentType);
   }
+  long retryAfterSeconds = 0;
+  if (has(faults, Fault::RetryAfter, &retryAfterSeconds))
+    response.set_header("Retry-After", std::to_string(retryAfterSeconds));
 
   LogEntry entry{request.method, request.path, route.name, &request.params, reply.status, {}, request.remote_port};
   for (const auto& setting : faults) entry.faults.emplace_back(faultName(setting.fault));

@@ -42,6 +42,11 @@ ContentType parseContentType(std::string_view head, std::u16string_view creation
 // -1 for a chunked body, the Content-Length value, or 0 when neither is given.
 int64_t parseContentLength(std::string_view head);
 
+// The seconds a Retry-After header given as a number asks to wait (at most
+// INT32_MAX); -1 when there is none, or when it is written as a date or
+// is no number at all.
+int32_t parseRetryAfter(std::string_view head);
+
 // UTF-8 for "UTF-8" and "UTF8", the ANSI code page for "UNICODE", the OEM
 // code page for anything else (compared without regard to case).
 DecodeMode decodeMode(std::u16string_view responseCharset);

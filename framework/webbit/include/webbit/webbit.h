@@ -159,6 +159,11 @@ LUMENO_API int32_t QuvoWebbit_getContentLength(QuvoWebbitHandle* handle);
  * as 404 or 500); 0 when no response came, or for null. */
 LUMENO_API int32_t QuvoWebbit_getStatusCode(QuvoWebbitHandle* handle);
 
+/* The seconds the last response's Retry-After header asks the client to wait
+ * before it asks again (a store answering 429 or 503 says so); -1 when the
+ * response gave no such number, when no response came, or for null. */
+LUMENO_API int32_t QuvoWebbit_getRetryAfter(QuvoWebbitHandle* handle);
+
 /* Copies the decoded text (without a terminator) into buffer.  1 when the
  * whole text fitted in capacity UTF-16 units; 0 for a null handle, a
  * response that is not text, or a capacity below the text length. */

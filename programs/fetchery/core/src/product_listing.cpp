@@ -10,7 +10,7 @@ namespace lumeno::fetchery {
 ProductListing listProducts(StoreAccess& store, int tab, bool merge, std::u16string_view bookRoot, uint64_t ticket,
                             const std::stop_token& stop) {
   ProductListing listing;
-  const int count = store.productCount(tab, merge, &listing.error, ticket);
+  const int count = store.productCount(tab, merge, &listing.failure, ticket);
   if (count <= 0 || stop.stop_requested()) return listing;
   // Records for the shown products only: a list of a million rows must not
   // cost a million records.

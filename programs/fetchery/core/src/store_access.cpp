@@ -6,18 +6,27 @@
 #include "webbit/webbit.h"
 
 namespace lumeno::fetchery {
+namespace {
+
+// Why the handle's last request came to nothing; all zero when it came.
+RequestFailure lastFailure(DruskHandle* handle) {
+  const RequestFailure failure{Drusk_getLastRequestError(handle), Drusk_getLastRequestStatus(handle)};
+  return failure.error == 0 && failure.status == 200 ? RequestFailure{} : failure;
+}
+
+}  // namespace
 
 StoreAccess::~StoreAccess() { logout(); }
 
 bool StoreAccess::login(const std::u16string& site, const std::u16string& userId, const std::u16string& password,
-                        uint32_t* error) {
-  if (error) *error = 0;
+                        RequestFailure* failure) {
+  if (failure) *failure = {};
   logout();
   std::lock_guard lock(mutex_);
   DruskHandle* handle = Drusk_new(site.c_str());
   if (!handle) return false;
   if (!Drusk_login(handle, userId.c_str(), password.c_str())) {
-    if (error) *error = Drusk_getLastRequestError(handle);
+    if (failure) *failure = lastFailure(handle);
     Drusk_free(&handle);
     return false;
   }
@@ -50,12 +59,14 @@ bool StoreAccess::isAdult() {
   return Drusk_isAdult(handle_);
 }
 
-int StoreAccess::tabCount() {
+int StoreAccess::tabCount(RequestFailure* failure) {
+  if (failure) *failure = {};
   std::lock_guard lock(mutex_);
   DruskHandle* handle = handle_;
   if (!handle) return 0;
   if (shownTabCount() > 0) return shownTabCount();
   const int storeTabCount = Drusk_getTabControlCount(handle);
+  if (storeTabCount == 0 && failure) *failure = lastFailure(handle);
   std::lock_guard tabs(tabsMutex_);
   storeTabCount_ = storeTabCount;
   deviceTabs_ = {-1, -1};
@@ -113,22 +124,23 @@ int StoreAccess::deviceTab(int which) const {
   return which == 0 || which == 1 ? deviceTabs_[which] : -1;
 }
 
-int StoreAccess::productCountLocked(int tab, bool merge, uint32_t* error, std::optional<uint64_t> ticket) {
-  if (error) *error = 0;
+int StoreAccess::productCountLocked(int tab, bool merge, RequestFailure* failure, std::optional<uint64_t> ticket) {
+  if (failure) *failure = {};
   DruskHandle* handle = handle_;
   if (!handle) return 0;
   if (tab < 0 || tab >= storeTabCount_) return -1;
   currentTab_ = tab;
   const bool device = tab == deviceTabs_[0] || tab == deviceTabs_[1];
   auto countOf = [&](int listed) {
+    const bool firstFailure = failure && failure->error == 0 && failure->status == 0;
     if (ticket && *ticket != cancels_) {
-      if (error && *error == 0) *error = QUVOWEBBIT_ERROR_OPERATION_CANCELLED;
+      if (firstFailure) *failure = {QUVOWEBBIT_ERROR_OPERATION_CANCELLED, 0};
       return 0;
     }
     const int count = Drusk_getProductCount(handle, listed);
-    const uint32_t failure = Drusk_getLastRequestError(handle);
-    listedTab_ = failure == 0 ? listed : -1;
-    if (error && *error == 0) *error = failure;
+    const RequestFailure listFailure = lastFailure(handle);
+    listedTab_ = listFailure.error == 0 && listFailure.status == 0 ? listed : -1;
+    if (firstFailure) *failure = listFailure;
     return count;
   };
   if (!merge || !device) return countOf(tab);
@@ -138,9 +150,9 @@ int StoreAccess::productCountLocked(int tab, bool merge, uint32_t* error, std::o
   return count;
 }
 
-int StoreAccess::productCount(int tab, bool merge, uint32_t* error, std::optional<uint64_t> ticket) {
+int StoreAccess::productCount(int tab, bool merge, RequestFailure* failure, std::optional<uint64_t> ticket) {
   std::lock_guard lock(mutex_);
-  return productCountLocked(tab, merge, error, ticket);
+  return productCountLocked(tab, merge, failure, ticket);
 }
 
 int StoreAccess::productList(int tab, DruskProductRecord* records, int capacity, bool merge) {
@@ -186,7 +198,8 @@ int StoreAccess::readProducts(int tab, DruskProductRecord* records, int capacity
 
 // The client's file errors are the system's numbers, all below the network
 // client's own (12000 and up).
-DownloadOutcome FailedDownloadOutcome(uint32_t error, int32_t status) {
+DownloadOutcome FailureOutcome(const RequestFailure& failure) {
+  const auto [error, status] = failure;
   // A server error is the store's own failure, and a store that asks for a
   // later try (too many requests, a request it waited too long for) is
   // busy: neither refused the book, and either may well pass.
@@ -209,14 +222,14 @@ DownloadOutcome StoreAccess::download(const DruskProductRecord& record, const st
   currentTab_ = tab;
   const int count = Drusk_getProductCount(handle, tab);
   listedTab_ = -1;
-  if (count <= 0) return FailedDownloadOutcome(Drusk_getLastRequestError(handle), Drusk_getLastRequestStatus(handle));
+  if (count <= 0) return FailureOutcome(lastFailure(handle));
   std::vector<DruskProductRecord> products(static_cast<size_t>(count));
   if (Drusk_getProductList(handle, products.data(), count) != count) return DownloadOutcome::StoreRefused;
   const std::u16string key = downloadKey(record);
   for (int index = 0; index < count; ++index) {
     if (downloadKey(products[static_cast<size_t>(index)]) != key) continue;
     if (Drusk_download(handle, tab, index, folder.c_str(), progress)) return DownloadOutcome::Saved;
-    return FailedDownloadOutcome(Drusk_getLastRequestError(handle), Drusk_getLastRequestStatus(handle));
+    return FailureOutcome(lastFailure(handle));
   }
   return DownloadOutcome::StoreRefused;
 }

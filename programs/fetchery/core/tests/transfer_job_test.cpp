@@ -211,6 +211,8 @@ TEST_F(Jobs, AJobWhoseBooksAllFailSaysHowManyFailedAndWhy) {
     if (c.fault) {
       ASSERT_TRUE(store.simulator().setFault(c.fault, c.route));
     }
+    // A busy store is asked again before a book fails: at once here.
+    ASSERT_TRUE(store.simulator().setFault("retry_after"));
     RecordingListener reports;
     {
       std::optional<testing::FullDisk> full;
@@ -224,6 +226,37 @@ TEST_F(Jobs, AJobWhoseBooksAllFailSaysHowManyFailedAndWhy) {
     EXPECT_EQ(reports.overall, std::make_pair(0, 3));
     EXPECT_TRUE(reports.ended);
     EXPECT_FALSE(std::filesystem::exists(book(u"기본책꽂이/10000000101.qzb")));
+  }
+
+  // A book the store answered busy once, or twice, is fetched on a later
+  // try; one it names a pause too long for is told busy at once.
+  const struct {
+    const char* fault;
+    int count;
+    long retryAfter;
+    size_t requests;
+    std::u16string log;
+  } busy[] = {
+      {"status_429", 1, 0, 2, u"바람의 노래 완료.\r\n완료 되었습니다.\r\n"},
+      {"status_408", 2, 0, 3, u"바람의 노래 완료.\r\n완료 되었습니다.\r\n"},
+      {"status_429", 1, 3600, 1,
+       u"바람의 노래 (스토어 혼잡) 실패.\r\n1권 중 1권 실패 하였습니다. (스토어 혼잡 1권)\r\n"},
+  };
+  for (const auto& c : busy) {
+    SCOPED_TRACE(std::string(c.fault) + " *" + std::to_string(c.count) + " after " + std::to_string(c.retryAfter));
+    std::filesystem::remove(book(u"기본책꽂이/10000000101.qzb"));
+    const size_t before = store.simulator().requestsOf("shelf.book_file").size();
+    ASSERT_TRUE(store.simulator().setFault(c.fault, "shelf.book_file", 0, c.count));
+    ASSERT_TRUE(store.simulator().setFault("retry_after", "shelf.book_file", c.retryAfter, c.count));
+    RecordingListener reports;
+    {
+      TransferJob job(reports, std::chrono::milliseconds(0));
+      job.startDownload({firstTab().front()}, access, paths);
+      job.join();
+    }
+    ASSERT_TRUE(store.simulator().clearFaults());
+    EXPECT_EQ(reports.log, c.log);
+    EXPECT_EQ(store.simulator().requestsOf("shelf.book_file").size() - before, c.requests);
   }
 
   // One book fails among others: the count names it alone.

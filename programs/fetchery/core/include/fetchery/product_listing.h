@@ -20,7 +20,7 @@ inline constexpr int kMostShownProducts = 10000;
 struct ProductListing {
   std::vector<ProductEntry> entries;  // at most kMostShownProducts, in the store's order
   int listed = 0;                     // products the store listed
-  uint32_t error = 0;                 // the HTTP client's error number of a list that did not come
+  RequestFailure failure;             // why a list did not come
 };
 
 // Reads the products of store tab `tab` (both device tabs when merged) and

@@ -41,10 +41,17 @@ enum class DownloadOutcome {
   Cancelled,
 };
 
-// The outcome of a failed download by the catalogue client's error number
-// and the HTTP status of the store's reply (Drusk_getLastRequestError,
-// Drusk_getLastRequestStatus).
-DownloadOutcome FailedDownloadOutcome(uint32_t error, int32_t status);
+// Why a store request came to nothing: the HTTP client's error number (0
+// when the store answered) and the HTTP status of the store's reply (0 when
+// none came).
+struct RequestFailure {
+  uint32_t error = 0;
+  int32_t status = 0;
+};
+
+// What a failed store request (a download, a list, the log-in) came to, by
+// its failure (Drusk_getLastRequestError, Drusk_getLastRequestStatus).
+DownloadOutcome FailureOutcome(const RequestFailure& failure);
 
 class StoreAccess {
  public:
@@ -54,17 +61,18 @@ class StoreAccess {
   StoreAccess& operator=(const StoreAccess&) = delete;
 
   // Logs in anew (an earlier log-in is ended first); true when logged in.
-  // `error` (may be null) receives the HTTP client's error number of a
-  // log-in the store did not answer (0 when it answered, refusing or not).
+  // `failure` (may be null) receives why the log-in's request came to
+  // nothing (all zero when the store answered, refusing or not).
   bool login(const std::u16string& site, const std::u16string& userId, const std::u16string& password,
-             uint32_t* error = nullptr);
+             RequestFailure* failure = nullptr);
   void logout();
   bool loggedIn() const;
   bool isAdult();
 
   // Reads the tab names once per log-in; the number of shown tabs, 0 when
-  // not logged in.
-  int tabCount();
+  // not logged in.  `failure` (may be null) receives why the store's tab
+  // list did not come (all zero when it came or was not asked for).
+  int tabCount(RequestFailure* failure = nullptr);
   // The shown tabs read so far, without asking the store.
   int shownTabCount() const;
   std::u16string tabName(int shown) const;
@@ -77,11 +85,12 @@ class StoreAccess {
   int deviceTab(int which) const;
 
   // The product count of store tab `tab` (both device tabs when merged):
-  // 0 when not logged in, -1 for a tab outside the store's list.  `error`
-  // (may be null) receives the HTTP client's error number of a list that
-  // did not come (0 when every list came).  With a ticket, a list is not
-  // asked for once that ticket was cancelled.
-  int productCount(int tab, bool merge, uint32_t* error = nullptr, std::optional<uint64_t> ticket = std::nullopt);
+  // 0 when not logged in, -1 for a tab outside the store's list.  `failure`
+  // (may be null) receives why a list did not come (all zero when every
+  // list came).  With a ticket, a list is not asked for once that ticket
+  // was cancelled.
+  int productCount(int tab, bool merge, RequestFailure* failure = nullptr,
+                   std::optional<uint64_t> ticket = std::nullopt);
   // Fills records with the tab's products; the count written, -1 for a bad
   // tab or when capacity is short.  A single tab's list counted last is not
   // fetched again.
@@ -106,7 +115,7 @@ class StoreAccess {
   void resumeDownloads();
 
  private:
-  int productCountLocked(int tab, bool merge, uint32_t* error, std::optional<uint64_t> ticket);
+  int productCountLocked(int tab, bool merge, RequestFailure* failure, std::optional<uint64_t> ticket);
   // productList (whole) or firstProducts.
   int readProducts(int tab, DruskProductRecord* records, int capacity, bool merge, bool whole);
 
