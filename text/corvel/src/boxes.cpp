@@ -129,7 +129,12 @@ void CBlockBox::takeAutoMargins() {
 }
 
 void CBlockBox::takeAutoMarginsAround(int32_t drawnWidth) {
-  if (!element || shrinkToFit || hasSetWidth() || !marginIsAuto(kSideLeft)) return;
+  if (!element || shrinkToFit || !widthIsAuto(element) || !marginIsAuto(kSideLeft)) return;
+  // A max-width centred the box at that width when it began: the picture,
+  // drawn no wider, is centred instead.
+  moveBy(-marginLeft, 0);
+  marginLeft = 0;
+  setEdgeSums();
   contentWidth = std::clamp(drawnWidth, 0, contentWidth);
   dirty = 1;
   moveIntoAutoMargins();

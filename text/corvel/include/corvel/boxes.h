@@ -138,7 +138,8 @@ class CBlockBox : public IBox {
   // a block whose width its content decides (a float, a block inside one).
   void takeAutoMargins();
   // The same for a block holding a picture of no set width: it is as wide
-  // as the picture is drawn, `drawnWidth`, and moves with what it holds.
+  // as the picture is drawn, `drawnWidth` (a max-width only limits that),
+  // and moves with what it holds.
   void takeAutoMarginsAround(int32_t drawnWidth);
 
   CPellin* element;
