@@ -9,6 +9,7 @@
 #include "corvel/style_record.h"
 #include "corvel/text_values.h"
 #include "platform/text.h"
+#include "table_layout.h"
 
 namespace Qorin {
 
@@ -197,15 +198,18 @@ const BoxSize* CBlockBox::getBoxSize() {
       outer.height = lastChild->y + lastChild->outerHeight() - firstChild->y;
       if (lastChild->kind == kBlockBox) outer.height += lastChild->marginBottom;
     }
-    if (flags & kKeepsHeight) outer.height = std::max(outer.height, contentHeight);
+    // A row is as high as its ending made it: a cell spanning the rows below
+    // it reaches past it.
+    if (flags & kKeepsHeight) outer.height = role == kTableRow ? contentHeight : std::max(outer.height, contentHeight);
     outer.height += paddingTop + paddingBottom + borderTop + borderBottom;
     dirty = 0;
   }
   // A rule and a bordered block of no set width span the whole width they
   // were given, so their lines and borders reach across the column; one with
-  // a width or a max-width keeps its border around its own box.
+  // a width or a max-width keeps its border around its own box, as one
+  // wider than its column (a table of long words) does.
   if (!shrinkToFit && ((element && element->name == u"hr") || (flags & kHasBorder)) && !hasSetWidth())
-    outer.width = width - marginRight - marginLeft;
+    outer.width = std::max(outer.width, width - marginRight - marginLeft);
   return &outer;
 }
 

@@ -30,6 +30,15 @@ size_t columnSpanOf(const CPellin& cell) {
   return text ? size_t(std::clamp(leadingInteger(*text), 1, int32_t(kMostColumns))) : 1;
 }
 
+// The rows a cell spans; 0, as HTML reads it, to the end of its row group.
+size_t rowSpanOf(const CPellin& cell) {
+  constexpr int32_t kMostRows = 65534;
+  const std::optional<std::u16string_view> text = attributeOf(cell, u"rowspan");
+  if (!text) return 1;
+  const int32_t rows = leadingInteger(*text);
+  return rows == 0 ? size_t(kMostRows) : size_t(std::clamp(rows, 1, kMostRows));
+}
+
 struct Column {
   int32_t least = 0;
   int32_t most = 0;
@@ -74,11 +83,14 @@ std::vector<Column> columnsOf(LayoutContext& context, const CPellin& table, int3
     Column widths;
   };
   std::vector<Spanning> spanning;
+  CellSlots slots;
   forEachRow(table, [&](const CPellin& row) {
-    size_t at = 0;
+    slots.startRow(row.parent);
     for (const IPellin* child = row.firstChild; child; child = child->nextSibling) {
-      if (displayOf(*child) != kDisplayTableCell || at >= kMostColumns) continue;
+      if (displayOf(*child) != kDisplayTableCell) continue;
       const auto& cell = static_cast<const CPellin&>(*child);
+      const size_t at = slots.place(columnSpanOf(cell), rowSpanOf(cell), kMostColumns);
+      if (at >= kMostColumns) break;
       const size_t span = std::min(columnSpanOf(cell), kMostColumns - at);
       if (columns.size() < at + span) columns.resize(at + span);
       const Column widths = cellWidths(context, cell, room);
@@ -88,7 +100,6 @@ std::vector<Column> columnsOf(LayoutContext& context, const CPellin& table, int3
       } else {
         spanning.push_back({at, span, widths});
       }
-      at += span;
     }
   });
   for (const Spanning& cell : spanning) {
@@ -107,9 +118,16 @@ std::vector<Column> columnsOf(LayoutContext& context, const CPellin& table, int3
   return columns;
 }
 
-// Shares `width` among the columns: beyond their widest in proportion to
-// it; between their narrowest and widest in proportion to the difference;
-// below their narrowest in proportion to it.
+// The columns side by side with the gaps between them.
+Column widthsTogether(const std::vector<Column>& columns) {
+  int64_t least = kColumnGap * int64_t(columns.size() - 1), most = least;
+  for (const Column& column : columns) least += column.least, most += column.most;
+  return Column{int32_t(std::min<int64_t>(least, kLengthLimit)), int32_t(std::min<int64_t>(most, kLengthLimit))};
+}
+
+// Shares `width`, at least the columns' narrowest together, among them:
+// beyond their widest in proportion to it; between their narrowest and
+// widest in proportion to the difference.
 std::vector<int32_t> columnWidths(const std::vector<Column>& columns, int32_t width) {
   int64_t least = 0, most = 0;
   for (const Column& column : columns) least += column.least, most += column.most;
@@ -119,10 +137,8 @@ std::vector<int32_t> columnWidths(const std::vector<Column>& columns, int32_t wi
     int64_t share;
     if (most <= width)
       share = most == 0 ? width / int64_t(columns.size()) : column.most + (width - most) * column.most / most;
-    else if (least <= width)
-      share = column.least + (width - least) * (column.most - column.least) / std::max<int64_t>(most - least, 1);
     else
-      share = column.least * width / std::max<int64_t>(least, 1);
+      share = column.least + (width - least) * (column.most - column.least) / std::max<int64_t>(most - least, 1);
     widths.push_back(int32_t(share));
     given += share;
   }
@@ -130,7 +146,57 @@ std::vector<int32_t> columnWidths(const std::vector<Column>& columns, int32_t wi
   return widths;
 }
 
+// Cells spanning rows reach down to the bottom of the row just ended while
+// it stands on their page; those whose last row it is are done (the next
+// row group's first row ends the others).
+void reachDown(LayoutState& state, TableGrid& grid, CBlockBox& row) {
+  const int32_t bottom = row.y + row.outerHeight();
+  for (const TableGrid::TallCell& tall : grid.tallCells) {
+    CBlockBox& cell = *tall.cell;
+    const int32_t reach = bottom - (cell.y + cell.outerHeight());
+    if (reach <= 0 || cell.y < state.pageTop()) continue;
+    cell.contentHeight += reach;
+    cell.dirty = 1;
+  }
+  const size_t ended = grid.slots.row();
+  std::erase_if(grid.tallCells, [&](const TableGrid::TallCell& tall) { return tall.lastRow <= ended; });
+}
+
 }  // namespace
+
+void CellSlots::startRow(const IPellin* group) {
+  if (group != group_) {
+    group_ = group;
+    row_ = 0;
+    heldUntil_.clear();
+  } else {
+    ++row_;
+  }
+  next_ = 0;
+}
+
+size_t CellSlots::place(size_t columns, size_t rows, size_t limit) {
+  while (next_ < heldUntil_.size() && heldUntil_[next_] > row_) ++next_;
+  const size_t first = next_;
+  if (first >= limit) return first;
+  next_ = first + std::min(columns, limit - first);
+  if (rows > 1) {
+    if (heldUntil_.size() < next_) heldUntil_.resize(next_, 0);
+    std::fill(heldUntil_.begin() + ptrdiff_t(first), heldUntil_.begin() + ptrdiff_t(next_), row_ + rows);
+  }
+  return first;
+}
+
+std::optional<ContentWidths> tableContentWidths(LayoutContext& context, const CPellin& table) {
+  const std::vector<Column> columns = columnsOf(context, table, 0);
+  if (columns.size() < 2) return std::nullopt;
+  const Column together = widthsTogether(columns);
+  ContentWidths widths{together.least, together.most, 1, together.most};
+  // A set width in pixels (of no known room) stands for its widest, as a cell's does.
+  const int32_t set = cssLengthOrPercentToPixels(styleOf(&table).box.width, 0, styleOf(&table).font.sizePx);
+  if (set >= widths.least) widths.most = set;
+  return widths;
+}
 
 void startTable(LayoutContext& context, CPellin& element) {
   startBlock(context, element);
@@ -141,12 +207,13 @@ void startTable(LayoutContext& context, CPellin& element) {
   const std::vector<Column> columns = columnsOf(inside, element, room);
   if (columns.size() < 2) return;
   const int32_t gaps = kColumnGap * int32_t(columns.size() - 1);
-  int64_t least = gaps, most = gaps;
-  for (const Column& column : columns) least += column.least, most += column.most;
+  const Column together = widthsTogether(columns);
   // A set width narrower than the longest words says nothing of the table, as a cell's does not.
   const int32_t set = styleOf(&element).box.widthPx;
-  const int64_t wanted = set != kAutoLength && set >= least ? set : most;
-  const int32_t width = int32_t(std::min<int64_t>(wanted, room));
+  const int32_t wanted = set != kAutoLength && set >= together.least ? set : together.most;
+  // No narrower than its columns' longest words: a wider table stands past the page's side.
+  const int32_t width = std::max(std::min(wanted, room), together.least);
+  if (width > room) state.layout->drawnPastItsSide = true;
   table.contentWidth = width;
   inside.availableWidth = width;
   TableGrid grid;
@@ -168,7 +235,9 @@ void startRow(LayoutContext& context, CPellin& element) {
   grid.row = state.current->block;
   grid.row->role = kTableRow;
   grid.rowTop = grid.rowBottom = state.current->penY;
-  grid.nextColumn = 0;
+  if (element.parent != grid.group) grid.tallCells.clear();
+  grid.group = element.parent;
+  grid.slots.startRow(element.parent);
 }
 
 void startCell(LayoutContext& context, CPellin& element) {
@@ -177,9 +246,9 @@ void startCell(LayoutContext& context, CPellin& element) {
   TableGrid& grid = state.tables.back();
   if (context.currentBox->kind != kBlockBox) closeLine(context);
   const size_t columns = grid.columnWidth.size();
-  const size_t first = std::min(grid.nextColumn, columns - 1);
+  const size_t rows = rowSpanOf(element);
+  const size_t first = std::min(grid.slots.place(columnSpanOf(element), rows, columns), columns - 1);
   const size_t last = std::min(first + columnSpanOf(element), columns) - 1;
-  grid.nextColumn = last + 1;
   const int32_t left = grid.columnLeft[first];
   const int32_t width = grid.columnLeft[last] + grid.columnWidth[last] - left;
   CBlockBox& row = *context.block;
@@ -192,6 +261,7 @@ void startCell(LayoutContext& context, CPellin& element) {
       std::make_unique<CBlockBox>(at, SIZE{width, row.contentHeight}, &element, std::min(row.columnFloor, width / 2)));
   cell->role = kTableCell;
   row.appendChild(cell);
+  if (rows > 1) grid.tallCells.push_back({cell, grid.slots.row() + rows - 1});
   state.registerId(element);
   // Laid out whole, as a float is: its row is checked against the page.
   state.pushContext(std::make_unique<LayoutContext>(state, state.newFloatList(), true, *cell));
@@ -227,6 +297,7 @@ void endTableOrBlock(LayoutContext& context) {
     grid->row = nullptr;
     endBlock(context);
     goOnWithTallRow(state, block);
+    reachDown(state, *grid, block);
     return;
   }
   if (grid && block.element == grid->table) state.tables.pop_back();
