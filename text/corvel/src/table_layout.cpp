@@ -40,9 +40,20 @@ size_t rowSpanOf(const CPellin& cell) {
 }
 
 struct Column {
-  int32_t least = 0;
+  int32_t least = 0;  // the longest word with the cell's padding and borders
   int32_t most = 0;
+  int32_t bare = 0;  // the longest word alone
 };
+
+// A line keeps a run only when it is narrower than the room left, so a
+// column exactly as wide as its widest line or word would wrap it.
+int32_t fitOf(const ContentWidths& content) { return content.most > 0 ? 1 : 0; }
+
+// The room a cell's longest word takes without the cell's own edges.
+int32_t wordRoomOf(LayoutContext& context, const CPellin& cell) {
+  const ContentWidths content = contentWidthsOf(context, cell);
+  return std::clamp(content.least - horizontalEdgesOf(cell) + fitOf(content), 0, kLengthLimit);
+}
 
 // The widths a cell asks for: a set width (of the table's room) stands for
 // its widest.  One narrower than its longest word cannot be kept and says
@@ -50,10 +61,9 @@ struct Column {
 // as inches, come out so): the cell is sized as if it set none.
 Column cellWidths(LayoutContext& context, const CPellin& cell, int32_t room) {
   const ContentWidths content = contentWidthsOf(context, cell);
-  // A line keeps a run only when it is narrower than the room left, so a
-  // column exactly as wide as its widest line or word would wrap it.
-  const int32_t fit = content.most > 0 ? 1 : 0;
-  Column column{std::min(content.least + fit, kLengthLimit), std::min(content.most + fit, kLengthLimit)};
+  const int32_t fit = fitOf(content);
+  Column column{std::min(content.least + fit, kLengthLimit), std::min(content.most + fit, kLengthLimit),
+                wordRoomOf(context, cell)};
   const BoxStyle& box = styleOf(&cell).box;
   if (!box.width.empty() && box.width.find(u"auto") == std::u16string::npos) {
     const int32_t set = cssLengthOrPercentToPixels(box.width, room, styleOf(&cell).font.sizePx);
@@ -61,6 +71,22 @@ Column cellWidths(LayoutContext& context, const CPellin& cell, int32_t room) {
     if (wanted >= column.least) column.most = wanted;
   }
   return column;
+}
+
+// The columns [first, end) side by side, without the gaps between them.
+Column widthsTogether(std::vector<Column>::const_iterator first, std::vector<Column>::const_iterator end) {
+  int64_t least = 0, most = 0, bare = 0;
+  for (auto column = first; column != end; ++column) least += column->least, most += column->most, bare += column->bare;
+  const auto limited = [](int64_t width) { return int32_t(std::min<int64_t>(width, kLengthLimit)); };
+  return Column{limited(least), limited(most), limited(bare)};
+}
+
+// The table's columns side by side with the gaps between them.
+Column tableWidths(const std::vector<Column>& columns) {
+  const int32_t gaps = kColumnGap * int32_t(columns.size() - 1);
+  const Column together = widthsTogether(columns.begin(), columns.end());
+  const auto limited = [&](int32_t width) { return std::min(width + gaps, kLengthLimit); };
+  return Column{limited(together.least), limited(together.most), limited(together.bare)};
 }
 
 template <typename Visit>
@@ -97,6 +123,7 @@ std::vector<Column> columnsOf(LayoutContext& context, const CPellin& table, int3
       if (span == 1) {
         columns[at].least = std::max(columns[at].least, widths.least);
         columns[at].most = std::max(columns[at].most, widths.most);
+        columns[at].bare = std::max(columns[at].bare, widths.bare);
       } else {
         spanning.push_back({at, span, widths});
       }
@@ -105,40 +132,38 @@ std::vector<Column> columnsOf(LayoutContext& context, const CPellin& table, int3
   for (const Spanning& cell : spanning) {
     const auto first = columns.begin() + ptrdiff_t(cell.first), end = first + ptrdiff_t(cell.span);
     const int32_t gaps = kColumnGap * int32_t(cell.span - 1);
-    const int64_t least =
-        std::accumulate(first, end, int64_t(0), [](int64_t s, const Column& c) { return s + c.least; });
-    const int64_t most = std::accumulate(first, end, int64_t(0), [](int64_t s, const Column& c) { return s + c.most; });
-    const int32_t moreLeast = int32_t(std::max<int64_t>(cell.widths.least - gaps - least, 0) / int64_t(cell.span));
-    const int32_t moreMost = int32_t(std::max<int64_t>(cell.widths.most - gaps - most, 0) / int64_t(cell.span));
+    const Column together = widthsTogether(first, end);
+    const auto more = [&](int32_t wanted, int32_t has) {
+      return int32_t(std::max<int64_t>(int64_t(wanted) - gaps - has, 0) / int64_t(cell.span));
+    };
+    const int32_t moreLeast = more(cell.widths.least, together.least), moreMost = more(cell.widths.most, together.most);
+    const int32_t moreBare = more(cell.widths.bare, together.bare);
     for (auto column = first; column != end; ++column) {
       column->least += moreLeast;
       column->most = std::max(column->most + moreMost, column->least);
+      column->bare = std::min(column->bare + moreBare, column->least);
     }
   }
   return columns;
 }
 
-// The columns side by side with the gaps between them.
-Column widthsTogether(const std::vector<Column>& columns) {
-  int64_t least = kColumnGap * int64_t(columns.size() - 1), most = least;
-  for (const Column& column : columns) least += column.least, most += column.most;
-  return Column{int32_t(std::min<int64_t>(least, kLengthLimit)), int32_t(std::min<int64_t>(most, kLengthLimit))};
-}
-
-// Shares `width`, at least the columns' narrowest together, among them:
-// beyond their widest in proportion to it; between their narrowest and
-// widest in proportion to the difference.
+// Shares `width`, at least the columns' words together, among them: beyond
+// their widest in proportion to it; between their narrowest and widest in
+// proportion to the difference; below their narrowest, where the cells'
+// padding and borders yield to their words, in proportion to what yields.
 std::vector<int32_t> columnWidths(const std::vector<Column>& columns, int32_t width) {
-  int64_t least = 0, most = 0;
-  for (const Column& column : columns) least += column.least, most += column.most;
+  const Column together = widthsTogether(columns.begin(), columns.end());
+  const int64_t least = together.least, most = together.most, bare = together.bare;
   std::vector<int32_t> widths;
   int64_t given = 0;
   for (const Column& column : columns) {
     int64_t share;
     if (most <= width)
       share = most == 0 ? width / int64_t(columns.size()) : column.most + (width - most) * column.most / most;
-    else
+    else if (least <= width)
       share = column.least + (width - least) * (column.most - column.least) / std::max<int64_t>(most - least, 1);
+    else
+      share = column.bare + (width - bare) * (column.least - column.bare) / std::max<int64_t>(least - bare, 1);
     widths.push_back(int32_t(share));
     given += share;
   }
@@ -190,7 +215,7 @@ size_t CellSlots::place(size_t columns, size_t rows, size_t limit) {
 std::optional<ContentWidths> tableContentWidths(LayoutContext& context, const CPellin& table) {
   const std::vector<Column> columns = columnsOf(context, table, 0);
   if (columns.size() < 2) return std::nullopt;
-  const Column together = widthsTogether(columns);
+  const Column together = tableWidths(columns);
   ContentWidths widths{together.least, together.most, 1, together.most};
   // A set width in pixels (of no known room) stands for its widest, as a cell's does.
   const int32_t set = cssLengthOrPercentToPixels(styleOf(&table).box.width, 0, styleOf(&table).font.sizePx);
@@ -207,12 +232,14 @@ void startTable(LayoutContext& context, CPellin& element) {
   const std::vector<Column> columns = columnsOf(inside, element, room);
   if (columns.size() < 2) return;
   const int32_t gaps = kColumnGap * int32_t(columns.size() - 1);
-  const Column together = widthsTogether(columns);
+  const Column together = tableWidths(columns);
   // A set width narrower than the longest words says nothing of the table, as a cell's does not.
   const int32_t set = styleOf(&element).box.widthPx;
   const int32_t wanted = set != kAutoLength && set >= together.least ? set : together.most;
-  // No narrower than its columns' longest words: a wider table stands past the page's side.
-  const int32_t width = std::max(std::min(wanted, room), together.least);
+  // No narrower than its columns' longest words, the cells' padding and
+  // borders yielding to them first, as a block's side edges yield to its
+  // text: a wider table stands past the page's side.
+  const int32_t width = std::max(std::min(wanted, room), together.bare);
   if (width > room) state.layout->drawnPastItsSide = true;
   table.contentWidth = width;
   inside.availableWidth = width;
@@ -257,8 +284,11 @@ void startCell(LayoutContext& context, CPellin& element) {
   box.widthPx = kAutoLength;  // the column decides
   box.maxWidthPx = 0;
   const POINT at{row.x + row.borderLeft + row.paddingLeft + left, grid.rowTop};
-  CBlockBox* cell = state.registerBox(
-      std::make_unique<CBlockBox>(at, SIZE{width, row.contentHeight}, &element, std::min(row.columnFloor, width / 2)));
+  // Its padding and borders yield to its longest word in a column too
+  // narrow for both.
+  const int32_t floor = std::max(std::min(row.columnFloor, width / 2), std::min(wordRoomOf(context, element), width));
+  CBlockBox* cell =
+      state.registerBox(std::make_unique<CBlockBox>(at, SIZE{width, row.contentHeight}, &element, floor));
   cell->role = kTableCell;
   row.appendChild(cell);
   if (rows > 1) grid.tallCells.push_back({cell, grid.slots.row() + rows - 1});

@@ -80,7 +80,10 @@ TEST_P(TableGrids, CellsStandSideBySideOnThePageAndKeepTheirWords) {
       }
     }
     EXPECT_GE(cells.front()->x, 0);
-    if (GetParam().onThePage) EXPECT_LE(cells.back()->x + cells.back()->outerWidth(), kPageWidth);
+    if (GetParam().onThePage)
+      EXPECT_LE(cells.back()->x + cells.back()->outerWidth(), kPageWidth);
+    else
+      EXPECT_GT(cells.back()->x + cells.back()->outerWidth(), kPageWidth);
   }
   // No word is broken: every line shows whole words of the text.
   const std::set<std::u16string> words = wordsOf(lumeno::utf8ToUtf16(kTableWords));
@@ -99,9 +102,11 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"no_widths", "", true}, TableCase{"past_the_column", "td { width: 200px; padding: 2px }", true},
         TableCase{"table_wider_than_the_page", "table.t { width: 900px }", true},
         // Longest words and padding wider together than the page: the
-        // columns keep them, and the table stands past the page's side.
-        TableCase{"words_past_the_page",
-                  "td.a { padding-right: 60px } td.b { padding-right: 60px } td.c { padding-right: 60px }", false}),
+        // padding yields to the words.
+        TableCase{"words_and_padding_past_the_page",
+                  "td.a { padding-right: 60px } td.b { padding-right: 60px } td.c { padding-right: 60px }", true},
+        // Longest words alone wider together than the page: the table stands past the page's side.
+        TableCase{"words_past_the_page", "td { font-size: 40px }", false}),
     [](const testing::TestParamInfo<TableCase>& info) { return std::string(info.param.name); });
 
 TEST(TableGrids, ColumnsShareTheRoomByTheirContent) {
@@ -171,7 +176,8 @@ TEST(TableGrids, CellsSpanningColumnsTakeTheirWidth) {
 
 // The column of the reader's two-page view, and the cells of a book whose
 // style sheet pads them: `table { border-collapse: collapse } th, td {
-// padding: .5em }`.
+// padding: .5em }`.  Words with that padding wider together than the
+// column keep the words whole and the padding yields.
 constexpr int32_t kSpreadColumn = 340;
 constexpr const char* kPaddedCells = "table { border-collapse: collapse } th, td { padding: .5em } ";
 
@@ -188,7 +194,7 @@ struct LongWordsCase {
   const char* name;
   std::string body;
   std::string css;
-  // Whether the columns' longest words with their padding fit the column.
+  // Whether the columns' longest words fit the column.
   bool fits;
 };
 
@@ -197,9 +203,9 @@ void PrintTo(const LongWordsCase& c, std::ostream* out) { *out << c.name; }
 class TablesOfLongWords : public testing::TestWithParam<LongWordsCase> {};
 
 // Every line of every cell shows whole words, each column's cells stand one
-// above the other, and a cell is at least as wide as its longest word and
-// its padding: a table whose columns need more than the column stands past
-// its side rather than split a word.
+// above the other, and a cell is at least as wide as its longest word: a
+// table whose words need more than the column, the cells' padding yielding
+// to them, stands past its side rather than split a word.
 TEST_P(TablesOfLongWords, KeepEveryWordWholeInItsColumn) {
   const LongWordsCase& c = GetParam();
   LayoutFixture fixture(kSpreadColumn, 4000);
@@ -255,15 +261,15 @@ TEST_P(TablesOfLongWords, KeepEveryWordWholeInItsColumn) {
 INSTANTIATE_TEST_SUITE_P(
     Tables, TablesOfLongWords,
     testing::Values(
-        LongWordsCase{"padded_cells_past_the_column",
+        LongWordsCase{"padding_past_the_column",
                       "<table><tr><th>District</th><th>Amount:</th><th>Millions</th><th>Value</th></tr>"
                       "<tr><td>Unenumerated collieries</td><td>2,524.15</td><td>Million</td><td>34,500</td></tr>"
                       "</table>",
-                      kPaddedCells, false},
+                      kPaddedCells, true},
         LongWordsCase{"padded_cells_of_the_full_width",
                       "<table><tr><th>Region</th><th>Percentage</th><th>Tons</th></tr>"
                       "<tr><td>Northumberland</td><td>12.5</td><td>Unenumerated</td></tr></table>",
-                      std::string(kPaddedCells) + "table { width: 100% }", false},
+                      std::string(kPaddedCells) + "table { width: 100% }", true},
         LongWordsCase{"padded_cells_within_the_column",
                       "<table><tr><th>Year</th><th>Amount:</th><th>Value</th></tr>"
                       "<tr><td>1913</td><td>2,524.15</td><td>Millions</td></tr></table>",
