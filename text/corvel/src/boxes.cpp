@@ -141,6 +141,19 @@ void CBlockBox::takeAutoMarginsAround(int32_t drawnWidth) {
   moveIntoAutoMargins();
 }
 
+void CBlockBox::yieldPadding(int32_t perThousand, int32_t content) {
+  const int64_t padding = int64_t(paddingLeft) + paddingRight;
+  if (padding <= 0) return;
+  const int64_t others = int64_t(edgeLeft) + edgeRight - padding;
+  const int64_t room = std::max<int64_t>(width - others - std::max(content, 0), 0);
+  const int64_t kept = std::min(padding * std::clamp(perThousand, 0, 1000) / 1000, room);
+  paddingLeft = int32_t(paddingLeft * kept / padding);
+  paddingRight = int32_t(kept) - paddingLeft;
+  setEdgeSums();
+  contentWidth = withinRoom(width - edgeLeft - edgeRight);
+  dirty = 1;
+}
+
 bool CBlockBox::marginIsAuto(int side) const {
   return lumeno::equalsIgnoreCase(lumeno::trim(styleOf(element).box.margin[size_t(side)]), u"auto");
 }

@@ -42,18 +42,20 @@ size_t rowSpanOf(const CPellin& cell) {
 struct Column {
   int32_t least = 0;  // the longest word with the cell's padding and borders
   int32_t most = 0;
-  int32_t bare = 0;  // the longest word alone
+  int32_t bare = 0;  // the longest word with the cell's borders
 };
 
 // A line keeps a run only when it is narrower than the room left, so a
 // column exactly as wide as its widest line or word would wrap it.
 int32_t fitOf(const ContentWidths& content) { return content.most > 0 ? 1 : 0; }
 
-// The room a cell's longest word takes without the cell's own edges.
-int32_t wordRoomOf(LayoutContext& context, const CPellin& cell) {
-  const ContentWidths content = contentWidthsOf(context, cell);
-  return std::clamp(content.least - horizontalEdgesOf(cell) + fitOf(content), 0, kLengthLimit);
+int32_t sidePaddingOf(const CPellin& cell) {
+  const BoxStyle& box = styleOf(&cell).box;
+  return std::clamp(box.paddingPx[kSideLeft] + box.paddingPx[kSideRight], 0, kLengthLimit);
 }
+
+// A column's cells keep all their padding.
+constexpr int32_t kWholePadding = 1000;
 
 // The widths a cell asks for: a set width (of the table's room) stands for
 // its widest.  One narrower than its longest word cannot be kept and says
@@ -62,8 +64,8 @@ int32_t wordRoomOf(LayoutContext& context, const CPellin& cell) {
 Column cellWidths(LayoutContext& context, const CPellin& cell, int32_t room) {
   const ContentWidths content = contentWidthsOf(context, cell);
   const int32_t fit = fitOf(content);
-  Column column{std::min(content.least + fit, kLengthLimit), std::min(content.most + fit, kLengthLimit),
-                wordRoomOf(context, cell)};
+  const int32_t least = std::min(content.least + fit, kLengthLimit);
+  Column column{least, std::min(content.most + fit, kLengthLimit), std::max(least - sidePaddingOf(cell), 0)};
   const BoxStyle& box = styleOf(&cell).box;
   if (!box.width.empty() && box.width.find(u"auto") == std::u16string::npos) {
     const int32_t set = cssLengthOrPercentToPixels(box.width, room, styleOf(&cell).font.sizePx);
@@ -236,9 +238,9 @@ void startTable(LayoutContext& context, CPellin& element) {
   // A set width narrower than the longest words says nothing of the table, as a cell's does not.
   const int32_t set = styleOf(&element).box.widthPx;
   const int32_t wanted = set != kAutoLength && set >= together.least ? set : together.most;
-  // No narrower than its columns' longest words, the cells' padding and
-  // borders yielding to them first, as a block's side edges yield to its
-  // text: a wider table stands past the page's side.
+  // No narrower than its columns' longest words, the cells' padding
+  // yielding to them first, as a block's side edges yield to its text: a
+  // wider table stands past the page's side.
   const int32_t width = std::max(std::min(wanted, room), together.bare);
   if (width > room) state.layout->drawnPastItsSide = true;
   table.contentWidth = width;
@@ -246,6 +248,14 @@ void startTable(LayoutContext& context, CPellin& element) {
   TableGrid grid;
   grid.table = &element;
   grid.columnWidth = columnWidths(columns, std::max(width - gaps, 0));
+  // The cells of a column keep one share of their padding, so their text
+  // stays in line.
+  for (size_t i = 0; i < columns.size(); ++i) {
+    const Column& column = columns[i];
+    const int64_t yields = column.least - column.bare, kept = grid.columnWidth[i] - column.bare;
+    grid.paddingKept.push_back(
+        kept >= yields ? kWholePadding : int32_t(std::max<int64_t>(kept, 0) * kWholePadding / std::max<int64_t>(yields, 1)));
+  }
   int32_t left = 0;
   for (const int32_t columnWidth : grid.columnWidth) {
     grid.columnLeft.push_back(left);
@@ -284,11 +294,13 @@ void startCell(LayoutContext& context, CPellin& element) {
   box.widthPx = kAutoLength;  // the column decides
   box.maxWidthPx = 0;
   const POINT at{row.x + row.borderLeft + row.paddingLeft + left, grid.rowTop};
-  // Its padding and borders yield to its longest word in a column too
-  // narrow for both.
-  const int32_t floor = std::max(std::min(row.columnFloor, width / 2), std::min(wordRoomOf(context, element), width));
-  CBlockBox* cell =
-      state.registerBox(std::make_unique<CBlockBox>(at, SIZE{width, row.contentHeight}, &element, floor));
+  CBlockBox* cell = state.registerBox(
+      std::make_unique<CBlockBox>(at, SIZE{width, row.contentHeight}, &element, std::min(row.columnFloor, width / 2)));
+  // Its padding yields to its longest word in a column too narrow for both.
+  const ContentWidths content = contentWidthsOf(context, element);
+  const int32_t word = content.least - horizontalEdgesOf(element) + fitOf(content);
+  if (grid.paddingKept[first] < kWholePadding || cell->contentWidth < word)
+    cell->yieldPadding(grid.paddingKept[first], word);
   cell->role = kTableCell;
   row.appendChild(cell);
   if (rows > 1) grid.tallCells.push_back({cell, grid.slots.row() + rows - 1});

@@ -53,6 +53,8 @@ struct TableGrid {
   const CPellin* table = nullptr;
   std::vector<int32_t> columnLeft;  // from the rows' content edge
   std::vector<int32_t> columnWidth;
+  // Per column, the thousandths of their side padding its cells keep.
+  std::vector<int32_t> paddingKept;
   CBlockBox* row = nullptr;  // the row being laid out, or none
   int32_t rowTop = 0, rowBottom = 0;
   CellSlots slots;

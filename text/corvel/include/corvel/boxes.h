@@ -141,6 +141,11 @@ class CBlockBox : public IBox {
   // as the picture is drawn, `drawnWidth` (a max-width only limits that),
   // and moves with what it holds.
   void takeAutoMarginsAround(int32_t drawnWidth);
+  // Its side padding yields to what it holds: kept at `perThousand` of
+  // itself, and less where that leaves the content narrower than `content`;
+  // borders and margins stay.  For a table cell in a column too narrow for
+  // its words and padding both.
+  void yieldPadding(int32_t perThousand, int32_t content);
 
   CPellin* element;
   int32_t floatCode = 0;
