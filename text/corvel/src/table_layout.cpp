@@ -173,20 +173,25 @@ std::vector<int32_t> columnWidths(const std::vector<Column>& columns, int32_t wi
   return widths;
 }
 
-// Cells spanning rows reach down to the bottom of the row just ended while
-// it stands on their page; those whose last row it is are done (the next
-// row group's first row ends the others).
+// The cells whose last row just ended reach down to its bottom, where it
+// stands on their page.
 void reachDown(LayoutState& state, TableGrid& grid, CBlockBox& row) {
   const int32_t bottom = row.y + row.outerHeight();
-  for (const TableGrid::TallCell& tall : grid.tallCells) {
-    CBlockBox& cell = *tall.cell;
+  while (!grid.tallCells.empty() && grid.tallCells.top().lastRow <= grid.slots.row()) {
+    CBlockBox& cell = *grid.tallCells.top().cell;
+    grid.tallCells.pop();
     const int32_t reach = bottom - (cell.y + cell.outerHeight());
     if (reach <= 0 || cell.y < state.pageTop()) continue;
     cell.contentHeight += reach;
     cell.dirty = 1;
   }
-  const size_t ended = grid.slots.row();
-  std::erase_if(grid.tallCells, [&](const TableGrid::TallCell& tall) { return tall.lastRow <= ended; });
+}
+
+size_t rowsOf(const IPellin& group) {
+  size_t rows = 0;
+  for (const IPellin* child = group.firstChild; child; child = child->nextSibling)
+    rows += displayOf(*child) == kDisplayTableRow;
+  return rows;
 }
 
 }  // namespace
@@ -272,8 +277,11 @@ void startRow(LayoutContext& context, CPellin& element) {
   grid.row = state.current->block;
   grid.row->role = kTableRow;
   grid.rowTop = grid.rowBottom = state.current->penY;
-  if (element.parent != grid.group) grid.tallCells.clear();
-  grid.group = element.parent;
+  if (element.parent != grid.group) {
+    grid.tallCells = {};
+    grid.group = element.parent;
+    grid.groupRows = element.parent ? rowsOf(*element.parent) : 1;
+  }
   grid.slots.startRow(element.parent);
 }
 
@@ -284,7 +292,8 @@ void startCell(LayoutContext& context, CPellin& element) {
   if (context.currentBox->kind != kBlockBox) closeLine(context);
   const size_t columns = grid.columnWidth.size();
   const size_t rows = rowSpanOf(element);
-  const size_t first = std::min(grid.slots.place(columnSpanOf(element), rows, columns), columns - 1);
+  const size_t placed = grid.slots.place(columnSpanOf(element), rows, columns);
+  const size_t first = std::min(placed, columns - 1);
   const size_t last = std::min(first + columnSpanOf(element), columns) - 1;
   const int32_t left = grid.columnLeft[first];
   const int32_t width = grid.columnLeft[last] + grid.columnWidth[last] - left;
@@ -303,7 +312,9 @@ void startCell(LayoutContext& context, CPellin& element) {
     cell->yieldPadding(grid.paddingKept[first], word);
   cell->role = kTableCell;
   row.appendChild(cell);
-  if (rows > 1) grid.tallCells.push_back({cell, grid.slots.row() + rows - 1});
+  // A row group's end ends every cell spanning its rows.
+  if (rows > 1 && placed < columns)
+    grid.tallCells.push({cell, std::min(grid.slots.row() + rows, std::max(grid.groupRows, size_t(1))) - 1});
   state.registerId(element);
   // Laid out whole, as a float is: its row is checked against the page.
   state.pushContext(std::make_unique<LayoutContext>(state, state.newFloatList(), true, *cell));

@@ -14,7 +14,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <queue>
 #include <vector>
 
 #include "content_widths.h"
@@ -58,14 +60,17 @@ struct TableGrid {
   CBlockBox* row = nullptr;  // the row being laid out, or none
   int32_t rowTop = 0, rowBottom = 0;
   CellSlots slots;
-  // Cells spanning rows below their own: each reaches down to the bottom of
-  // the last row it spans while those rows stand on its page.
+  // Cells spanning rows below their own, the one whose last row comes
+  // first on top: each reaches down to the bottom of that row when it ends
+  // on the cell's page.
   struct TallCell {
     CBlockBox* cell;
     size_t lastRow;
+    bool operator>(const TallCell& other) const { return lastRow > other.lastRow; }
   };
-  std::vector<TallCell> tallCells;
+  std::priority_queue<TallCell, std::vector<TallCell>, std::greater<TallCell>> tallCells;
   const IPellin* group = nullptr;  // the row group of the rows laid out
+  size_t groupRows = 0;
 };
 
 // What a block box stands for in the walk; its end tag ends it so.
