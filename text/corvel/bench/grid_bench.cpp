@@ -43,8 +43,8 @@ std::string paddedTable(int64_t rows) {
   for (int64_t i = 0; i < rows; ++i) {
     xhtml += "<tr>";
     if (i % 2 == 0) xhtml += "<td rowspan=\"2\">" + std::to_string(1900 + i / 2) + "</td>";
-    xhtml += "<td>" + std::to_string(i * 37 % 100000) + ".15</td><td>Unenumerated</td><td>" +
-             std::to_string(i % 100) + ".5</td></tr>\n";
+    xhtml += "<td>" + std::to_string(i * 37 % 100000) + ".15</td><td>Unenumerated</td><td>" + std::to_string(i % 100) +
+             ".5</td></tr>\n";
   }
   return xhtml + "</tbody></table></body></html>\n";
 }

@@ -3,7 +3,6 @@
 #include "table_layout.h"
 
 #include <algorithm>
-#include <numeric>
 
 #include "content_widths.h"
 #include "corvel/pellin.h"
@@ -152,7 +151,7 @@ std::vector<Column> columnsOf(LayoutContext& context, const CPellin& table, int3
 // Shares `width`, at least the columns' words together, among them: beyond
 // their widest in proportion to it; between their narrowest and widest in
 // proportion to the difference; below their narrowest, where the cells'
-// padding and borders yield to their words, in proportion to what yields.
+// side padding yields to their words, in proportion to what yields.
 std::vector<int32_t> columnWidths(const std::vector<Column>& columns, int32_t width) {
   const Column together = widthsTogether(columns.begin(), columns.end());
   const int64_t least = together.least, most = together.most, bare = together.bare;
@@ -259,7 +258,8 @@ void startTable(LayoutContext& context, CPellin& element) {
     const Column& column = columns[i];
     const int64_t yields = column.least - column.bare, kept = grid.columnWidth[i] - column.bare;
     grid.paddingKept.push_back(
-        kept >= yields ? kWholePadding : int32_t(std::max<int64_t>(kept, 0) * kWholePadding / std::max<int64_t>(yields, 1)));
+        kept >= yields ? kWholePadding
+                       : int32_t(std::max<int64_t>(kept, 0) * kWholePadding / std::max<int64_t>(yields, 1)));
   }
   int32_t left = 0;
   for (const int32_t columnWidth : grid.columnWidth) {

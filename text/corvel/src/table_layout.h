@@ -2,10 +2,11 @@
 // sized from their content, as CSS 2.1's automatic table layout sizes
 // them, a cell spanning rows keeping its columns in the rows below it as
 // HTML's table model places cells.  A column is never narrower than its
-// longest word with the cells' padding and borders: a table whose columns
-// need more than the page's width shrinks its columns to those widths and
-// no further, standing past the page's side, where drawing cuts it, so no
-// word is ever split.  A cell is laid out whole, as a float is, and its row
+// longest word with the cells' padding and borders while the columns fit
+// the page; past that the cells' side padding yields to the words, and a
+// table whose words alone need more than the page's width stands past the
+// page's side, where drawing cuts it, so no word is ever split.  A cell is
+// laid out whole, as a float is, and its row
 // starts the next page when it does not fit below the rows before it, going
 // on over the pages after when it is taller than a page; the boxes stay
 // blocks of the element tree, so objects are counted as for any block.
@@ -70,7 +71,7 @@ struct TableGrid {
   };
   std::priority_queue<TallCell, std::vector<TallCell>, std::greater<TallCell>> tallCells;
   const IPellin* group = nullptr;  // the row group of the rows laid out
-  size_t groupRows = 0;
+  size_t groupRows = 0;            // and how many rows it holds
 };
 
 // What a block box stands for in the walk; its end tag ends it so.
