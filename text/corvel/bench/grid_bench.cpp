@@ -1,8 +1,10 @@
 // Tables and boxes standing in a row, each beside MuPDF in the same run
 // (measured_chapter.h): a table of 1,000, 10,000 and 100,000 rows of three
 // cells as a word processor writes it (widths in inches, a paragraph in
-// each cell), and one paragraph of 1,000, 10,000 and 100,000 inline blocks
-// of 25 px, and a row whose first cell holds 200, 2,000 and 20,000
+// each cell), one of as many rows of padded cells as a statistics book
+// writes it (collapsed borders, a heading spanning two rows, each year's
+// cell spanning its two rows), one paragraph of 1,000, 10,000 and 100,000
+// inline blocks of 25 px, and a row whose first cell holds 200, 2,000 and 20,000
 // paragraphs, which goes on over the pages after it; all should grow
 // linearly in their cells.  The tables' page counts are told beside
 // MuPDF's at 600 x 800 and the same font size (lumeno_pages, mupdf_pages).
@@ -31,6 +33,20 @@ std::string exportedTable(int64_t rows) {
              "</p></td><td class=\"b\"><p class=\"p\">Boils water for tea and for the washing up after supper.</p>"
              "</td><td class=\"c\"><p class=\"p\">Keep it descaled every month.</p></td></tr>\n";
   return xhtml + "</table></body></html>\n";
+}
+
+std::string paddedTable(int64_t rows) {
+  std::string xhtml =
+      "<html><head><style>table { border-collapse: collapse } th, td { padding: .5em }</style></head><body>\n"
+      "<table>\n<thead><tr><th rowspan=\"2\">Year</th><th>Coal</th><th>Iron</th><th>Percentage</th></tr>"
+      "<tr><th>tons</th><th>tons</th><th>of the whole</th></tr></thead>\n<tbody>\n";
+  for (int64_t i = 0; i < rows; ++i) {
+    xhtml += "<tr>";
+    if (i % 2 == 0) xhtml += "<td rowspan=\"2\">" + std::to_string(1900 + i / 2) + "</td>";
+    xhtml += "<td>" + std::to_string(i * 37 % 100000) + ".15</td><td>Unenumerated</td><td>" + std::to_string(i % 100) +
+             ".5</td></tr>\n";
+  }
+  return xhtml + "</tbody></table></body></html>\n";
 }
 
 std::string tallRow(int64_t paragraphs) {
@@ -95,6 +111,9 @@ void measureTable(benchmark::State& state, const std::string& chapter) {
 
 void ExportedTable(benchmark::State& state) { measureTable(state, exportedTable(state.range(0))); }
 BENCHMARK(ExportedTable)->Arg(1000)->Arg(10000)->Arg(100000)->Apply(threeChildRuns);
+
+void PaddedTable(benchmark::State& state) { measureTable(state, paddedTable(state.range(0))); }
+BENCHMARK(PaddedTable)->Arg(1000)->Arg(10000)->Arg(100000)->Apply(threeChildRuns);
 
 void TallRow(benchmark::State& state) { measureTable(state, tallRow(state.range(0))); }
 BENCHMARK(TallRow)->Arg(200)->Arg(2000)->Arg(20000)->Apply(threeChildRuns);

@@ -9,6 +9,7 @@
 #include "corvel/style_record.h"
 #include "corvel/text_values.h"
 #include "platform/text.h"
+#include "table_layout.h"
 
 namespace Qorin {
 
@@ -129,10 +130,28 @@ void CBlockBox::takeAutoMargins() {
 }
 
 void CBlockBox::takeAutoMarginsAround(int32_t drawnWidth) {
-  if (!element || shrinkToFit || hasSetWidth() || !marginIsAuto(kSideLeft)) return;
+  if (!element || shrinkToFit || !widthIsAuto(element) || !marginIsAuto(kSideLeft)) return;
+  // A max-width centred the box at that width when it began: the picture,
+  // drawn no wider, is centred instead.
+  moveBy(-marginLeft, 0);
+  marginLeft = 0;
+  setEdgeSums();
   contentWidth = std::clamp(drawnWidth, 0, contentWidth);
   dirty = 1;
   moveIntoAutoMargins();
+}
+
+void CBlockBox::yieldPadding(int32_t perThousand, int32_t content) {
+  const int64_t padding = int64_t(paddingLeft) + paddingRight;
+  if (padding <= 0) return;
+  const int64_t others = int64_t(edgeLeft) + edgeRight - padding;
+  const int64_t room = std::max<int64_t>(width - others - std::max(content, 0), 0);
+  const int64_t kept = std::min(padding * std::clamp(perThousand, 0, 1000) / 1000, room);
+  paddingLeft = int32_t(paddingLeft * kept / padding);
+  paddingRight = int32_t(kept) - paddingLeft;
+  setEdgeSums();
+  contentWidth = withinRoom(width - edgeLeft - edgeRight);
+  dirty = 1;
 }
 
 bool CBlockBox::marginIsAuto(int side) const {
@@ -192,15 +211,18 @@ const BoxSize* CBlockBox::getBoxSize() {
       outer.height = lastChild->y + lastChild->outerHeight() - firstChild->y;
       if (lastChild->kind == kBlockBox) outer.height += lastChild->marginBottom;
     }
-    if (flags & kKeepsHeight) outer.height = std::max(outer.height, contentHeight);
+    // A row is as high as its ending made it: a cell spanning the rows below
+    // it reaches past it.
+    if (flags & kKeepsHeight) outer.height = role == kTableRow ? contentHeight : std::max(outer.height, contentHeight);
     outer.height += paddingTop + paddingBottom + borderTop + borderBottom;
     dirty = 0;
   }
   // A rule and a bordered block of no set width span the whole width they
   // were given, so their lines and borders reach across the column; one with
-  // a width or a max-width keeps its border around its own box.
+  // a width or a max-width keeps its border around its own box, as one
+  // wider than its column (a table of long words) does.
   if (!shrinkToFit && ((element && element->name == u"hr") || (flags & kHasBorder)) && !hasSetWidth())
-    outer.width = width - marginRight - marginLeft;
+    outer.width = std::max(outer.width, width - marginRight - marginLeft);
   return &outer;
 }
 

@@ -8,6 +8,7 @@
 #include "corvel/style_record.h"
 #include "corvel/text_values.h"
 #include "layout_walk.h"
+#include "table_layout.h"
 
 namespace Qorin {
 
@@ -59,7 +60,8 @@ class Measure {
     if (element.name == u"img") return picture(element);
     // Boxes measured on their own once, for the layout asks for them again.
     if (display == kDisplayInlineBlock) return onLine(contentWidthsOf(context_, element));
-    if (display == kDisplayTableCell) return lineOfItsOwn(contentWidthsOf(context_, element));
+    if (display == kDisplayTableCell || display == kDisplayTable)
+      return lineOfItsOwn(contentWidthsOf(context_, element));
     if (display == kDisplayInline) return contents(element);
     // A block inside stands on lines of its own, as wide as its content and
     // its own margins, borders and padding beside it (a list's indent, a
@@ -75,6 +77,7 @@ class Measure {
   }
 
   void onLine(const ContentWidths& box) {
+    endWord();
     widths_.least = std::max(widths_.least, box.least);
     line_ = std::min(line_ + box.most, kLengthLimit);
   }
@@ -87,28 +90,39 @@ class Measure {
     widths_.total += box.total;
   }
 
+  // A word goes on into the next text, of this element or another, until a
+  // space: "12,000.00" may be kept as several texts, and "<i>John</i>'s" is
+  // one word.
   void text(const CPellinChunk& chunk) {
     ITavik* font = selectRenderer(context_, chunk.parent);
     const std::u16string_view text = chunk.text;
     line_ += widthOf(font, text);
     size_t start = 0;
-    for (size_t i = 0; i <= text.size(); ++i) {
-      const bool end = i == text.size();
-      if (!end && !isBlank(text[i]) && !breaksAround(text[i])) continue;
-      widths_.least = std::max(widths_.least, widthOf(font, text.substr(start, i - start)));
-      if (!end && breaksAround(text[i])) widths_.least = std::max(widths_.least, widthOf(font, text.substr(i, 1)));
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (!isBlank(text[i]) && !breaksAround(text[i])) continue;
+      word_ += widthOf(font, text.substr(start, i - start));
+      endWord();
+      if (breaksAround(text[i])) widths_.least = std::max(widths_.least, widthOf(font, text.substr(i, 1)));
       start = i + 1;
     }
+    word_ = std::min(word_ + widthOf(font, text.substr(start)), kLengthLimit);
   }
 
   void picture(const CPellin& element) {
+    endWord();
     if (!element.imageSize) return;
     const int32_t width = std::clamp(int32_t(element.imageSize->cx), 0, kLengthLimit);
     widths_.least = std::max(widths_.least, width);
     line_ += width;
   }
 
+  void endWord() {
+    widths_.least = std::max(widths_.least, word_);
+    word_ = 0;
+  }
+
   void endLine() {
+    endWord();
     if (line_ <= 0) return;
     widths_.most = std::max(widths_.most, line_);
     widths_.total += line_;
@@ -119,6 +133,7 @@ class Measure {
   LayoutContext& context_;
   ContentWidths widths_;
   int32_t line_ = 0;
+  int32_t word_ = 0;  // the word the last text ended in, so far
 };
 
 }  // namespace
@@ -138,9 +153,16 @@ int32_t horizontalEdgesOf(const CPellin& element) {
 ContentWidths contentWidthsOf(LayoutContext& context, const CPellin& element) {
   auto& measured = context.state->measuredWidths;
   if (const auto found = measured.find(&element); found != measured.end()) return found->second;
-  Measure measure(context);
-  measure.contents(element);
-  ContentWidths widths = measure.finish();
+  ContentWidths widths;
+  const std::optional<ContentWidths> table =
+      styleOf(&element).box.displayCode == kDisplayTable ? tableContentWidths(context, element) : std::nullopt;
+  if (table) {
+    widths = *table;
+  } else {
+    Measure measure(context);
+    measure.contents(element);
+    widths = measure.finish();
+  }
   const int32_t edges = horizontalEdgesOf(element);
   widths.least = std::min(widths.least + edges, kLengthLimit);
   widths.most = std::min(std::max(widths.most, widths.least - edges) + edges, kLengthLimit);

@@ -3,7 +3,6 @@
 #include "table_layout.h"
 
 #include <algorithm>
-#include <numeric>
 
 #include "content_widths.h"
 #include "corvel/pellin.h"
@@ -30,10 +29,32 @@ size_t columnSpanOf(const CPellin& cell) {
   return text ? size_t(std::clamp(leadingInteger(*text), 1, int32_t(kMostColumns))) : 1;
 }
 
+// The rows a cell spans; 0, as HTML reads it, to the end of its row group.
+size_t rowSpanOf(const CPellin& cell) {
+  constexpr int32_t kMostRows = 65534;
+  const std::optional<std::u16string_view> text = attributeOf(cell, u"rowspan");
+  if (!text) return 1;
+  const int32_t rows = leadingInteger(*text);
+  return rows == 0 ? size_t(kMostRows) : size_t(std::clamp(rows, 1, kMostRows));
+}
+
 struct Column {
-  int32_t least = 0;
+  int32_t least = 0;  // the longest word with the cell's padding and borders
   int32_t most = 0;
+  int32_t bare = 0;  // the longest word with the cell's borders
 };
+
+// A line keeps a run only when it is narrower than the room left, so a
+// column exactly as wide as its widest line or word would wrap it.
+int32_t fitOf(const ContentWidths& content) { return content.most > 0 ? 1 : 0; }
+
+int32_t sidePaddingOf(const CPellin& cell) {
+  const BoxStyle& box = styleOf(&cell).box;
+  return std::clamp(box.paddingPx[kSideLeft] + box.paddingPx[kSideRight], 0, kLengthLimit);
+}
+
+// A column's cells keep all their padding.
+constexpr int32_t kWholePadding = 1000;
 
 // The widths a cell asks for: a set width (of the table's room) stands for
 // its widest.  One narrower than its longest word cannot be kept and says
@@ -41,10 +62,9 @@ struct Column {
 // as inches, come out so): the cell is sized as if it set none.
 Column cellWidths(LayoutContext& context, const CPellin& cell, int32_t room) {
   const ContentWidths content = contentWidthsOf(context, cell);
-  // A line keeps a run only when it is narrower than the room left, so a
-  // column exactly as wide as its widest line or word would wrap it.
-  const int32_t fit = content.most > 0 ? 1 : 0;
-  Column column{std::min(content.least + fit, kLengthLimit), std::min(content.most + fit, kLengthLimit)};
+  const int32_t fit = fitOf(content);
+  const int32_t least = std::min(content.least + fit, kLengthLimit);
+  Column column{least, std::min(content.most + fit, kLengthLimit), std::max(least - sidePaddingOf(cell), 0)};
   const BoxStyle& box = styleOf(&cell).box;
   if (!box.width.empty() && box.width.find(u"auto") == std::u16string::npos) {
     const int32_t set = cssLengthOrPercentToPixels(box.width, room, styleOf(&cell).font.sizePx);
@@ -52,6 +72,22 @@ Column cellWidths(LayoutContext& context, const CPellin& cell, int32_t room) {
     if (wanted >= column.least) column.most = wanted;
   }
   return column;
+}
+
+// The columns [first, end) side by side, without the gaps between them.
+Column widthsTogether(std::vector<Column>::const_iterator first, std::vector<Column>::const_iterator end) {
+  int64_t least = 0, most = 0, bare = 0;
+  for (auto column = first; column != end; ++column) least += column->least, most += column->most, bare += column->bare;
+  const auto limited = [](int64_t width) { return int32_t(std::min<int64_t>(width, kLengthLimit)); };
+  return Column{limited(least), limited(most), limited(bare)};
+}
+
+// The table's columns side by side with the gaps between them.
+Column tableWidths(const std::vector<Column>& columns) {
+  const int32_t gaps = kColumnGap * int32_t(columns.size() - 1);
+  const Column together = widthsTogether(columns.begin(), columns.end());
+  const auto limited = [&](int32_t width) { return std::min(width + gaps, kLengthLimit); };
+  return Column{limited(together.least), limited(together.most), limited(together.bare)};
 }
 
 template <typename Visit>
@@ -74,45 +110,51 @@ std::vector<Column> columnsOf(LayoutContext& context, const CPellin& table, int3
     Column widths;
   };
   std::vector<Spanning> spanning;
+  CellSlots slots;
   forEachRow(table, [&](const CPellin& row) {
-    size_t at = 0;
+    slots.startRow(row.parent);
     for (const IPellin* child = row.firstChild; child; child = child->nextSibling) {
-      if (displayOf(*child) != kDisplayTableCell || at >= kMostColumns) continue;
+      if (displayOf(*child) != kDisplayTableCell) continue;
       const auto& cell = static_cast<const CPellin&>(*child);
+      const size_t at = slots.place(columnSpanOf(cell), rowSpanOf(cell), kMostColumns);
+      if (at >= kMostColumns) break;
       const size_t span = std::min(columnSpanOf(cell), kMostColumns - at);
       if (columns.size() < at + span) columns.resize(at + span);
       const Column widths = cellWidths(context, cell, room);
       if (span == 1) {
         columns[at].least = std::max(columns[at].least, widths.least);
         columns[at].most = std::max(columns[at].most, widths.most);
+        columns[at].bare = std::max(columns[at].bare, widths.bare);
       } else {
         spanning.push_back({at, span, widths});
       }
-      at += span;
     }
   });
   for (const Spanning& cell : spanning) {
     const auto first = columns.begin() + ptrdiff_t(cell.first), end = first + ptrdiff_t(cell.span);
     const int32_t gaps = kColumnGap * int32_t(cell.span - 1);
-    const int64_t least =
-        std::accumulate(first, end, int64_t(0), [](int64_t s, const Column& c) { return s + c.least; });
-    const int64_t most = std::accumulate(first, end, int64_t(0), [](int64_t s, const Column& c) { return s + c.most; });
-    const int32_t moreLeast = int32_t(std::max<int64_t>(cell.widths.least - gaps - least, 0) / int64_t(cell.span));
-    const int32_t moreMost = int32_t(std::max<int64_t>(cell.widths.most - gaps - most, 0) / int64_t(cell.span));
+    const Column together = widthsTogether(first, end);
+    const auto more = [&](int32_t wanted, int32_t has) {
+      return int32_t(std::max<int64_t>(int64_t(wanted) - gaps - has, 0) / int64_t(cell.span));
+    };
+    const int32_t moreLeast = more(cell.widths.least, together.least), moreMost = more(cell.widths.most, together.most);
+    const int32_t moreBare = more(cell.widths.bare, together.bare);
     for (auto column = first; column != end; ++column) {
       column->least += moreLeast;
       column->most = std::max(column->most + moreMost, column->least);
+      column->bare = std::min(column->bare + moreBare, column->least);
     }
   }
   return columns;
 }
 
-// Shares `width` among the columns: beyond their widest in proportion to
-// it; between their narrowest and widest in proportion to the difference;
-// below their narrowest in proportion to it.
+// Shares `width`, at least the columns' words together, among them: beyond
+// their widest in proportion to it; between their narrowest and widest in
+// proportion to the difference; below their narrowest, where the cells'
+// side padding yields to their words, in proportion to what yields.
 std::vector<int32_t> columnWidths(const std::vector<Column>& columns, int32_t width) {
-  int64_t least = 0, most = 0;
-  for (const Column& column : columns) least += column.least, most += column.most;
+  const Column together = widthsTogether(columns.begin(), columns.end());
+  const int64_t least = together.least, most = together.most, bare = together.bare;
   std::vector<int32_t> widths;
   int64_t given = 0;
   for (const Column& column : columns) {
@@ -122,7 +164,7 @@ std::vector<int32_t> columnWidths(const std::vector<Column>& columns, int32_t wi
     else if (least <= width)
       share = column.least + (width - least) * (column.most - column.least) / std::max<int64_t>(most - least, 1);
     else
-      share = column.least * width / std::max<int64_t>(least, 1);
+      share = column.bare + (width - bare) * (column.least - column.bare) / std::max<int64_t>(least - bare, 1);
     widths.push_back(int32_t(share));
     given += share;
   }
@@ -130,7 +172,62 @@ std::vector<int32_t> columnWidths(const std::vector<Column>& columns, int32_t wi
   return widths;
 }
 
+// The cells whose last row just ended reach down to its bottom, where it
+// stands on their page.
+void reachDown(LayoutState& state, TableGrid& grid, CBlockBox& row) {
+  const int32_t bottom = row.y + row.outerHeight();
+  while (!grid.tallCells.empty() && grid.tallCells.top().lastRow <= grid.slots.row()) {
+    CBlockBox& cell = *grid.tallCells.top().cell;
+    grid.tallCells.pop();
+    const int32_t reach = bottom - (cell.y + cell.outerHeight());
+    if (reach <= 0 || cell.y < state.pageTop()) continue;
+    cell.contentHeight += reach;
+    cell.dirty = 1;
+  }
+}
+
+size_t rowsOf(const IPellin& group) {
+  size_t rows = 0;
+  for (const IPellin* child = group.firstChild; child; child = child->nextSibling)
+    rows += displayOf(*child) == kDisplayTableRow;
+  return rows;
+}
+
 }  // namespace
+
+void CellSlots::startRow(const IPellin* group) {
+  if (group != group_) {
+    group_ = group;
+    row_ = 0;
+    heldUntil_.clear();
+  } else {
+    ++row_;
+  }
+  next_ = 0;
+}
+
+size_t CellSlots::place(size_t columns, size_t rows, size_t limit) {
+  while (next_ < heldUntil_.size() && heldUntil_[next_] > row_) ++next_;
+  const size_t first = next_;
+  if (first >= limit) return first;
+  next_ = first + std::min(columns, limit - first);
+  if (rows > 1) {
+    if (heldUntil_.size() < next_) heldUntil_.resize(next_, 0);
+    std::fill(heldUntil_.begin() + ptrdiff_t(first), heldUntil_.begin() + ptrdiff_t(next_), row_ + rows);
+  }
+  return first;
+}
+
+std::optional<ContentWidths> tableContentWidths(LayoutContext& context, const CPellin& table) {
+  const std::vector<Column> columns = columnsOf(context, table, 0);
+  if (columns.size() < 2) return std::nullopt;
+  const Column together = tableWidths(columns);
+  ContentWidths widths{together.least, together.most, 1, together.most};
+  // A set width in pixels (of no known room) stands for its widest, as a cell's does.
+  const int32_t set = cssLengthOrPercentToPixels(styleOf(&table).box.width, 0, styleOf(&table).font.sizePx);
+  if (set >= widths.least) widths.most = set;
+  return widths;
+}
 
 void startTable(LayoutContext& context, CPellin& element) {
   startBlock(context, element);
@@ -141,17 +238,29 @@ void startTable(LayoutContext& context, CPellin& element) {
   const std::vector<Column> columns = columnsOf(inside, element, room);
   if (columns.size() < 2) return;
   const int32_t gaps = kColumnGap * int32_t(columns.size() - 1);
-  int64_t least = gaps, most = gaps;
-  for (const Column& column : columns) least += column.least, most += column.most;
+  const Column together = tableWidths(columns);
   // A set width narrower than the longest words says nothing of the table, as a cell's does not.
   const int32_t set = styleOf(&element).box.widthPx;
-  const int64_t wanted = set != kAutoLength && set >= least ? set : most;
-  const int32_t width = int32_t(std::min<int64_t>(wanted, room));
+  const int32_t wanted = set != kAutoLength && set >= together.least ? set : together.most;
+  // No narrower than its columns' longest words, the cells' padding
+  // yielding to them first, as a block's side edges yield to its text: a
+  // wider table stands past the page's side.
+  const int32_t width = std::max(std::min(wanted, room), together.bare);
+  if (width > room) state.layout->drawnPastItsSide = true;
   table.contentWidth = width;
   inside.availableWidth = width;
   TableGrid grid;
   grid.table = &element;
   grid.columnWidth = columnWidths(columns, std::max(width - gaps, 0));
+  // The cells of a column keep one share of their padding, so their text
+  // stays in line.
+  for (size_t i = 0; i < columns.size(); ++i) {
+    const Column& column = columns[i];
+    const int64_t yields = column.least - column.bare, kept = grid.columnWidth[i] - column.bare;
+    grid.paddingKept.push_back(
+        kept >= yields ? kWholePadding
+                       : int32_t(std::max<int64_t>(kept, 0) * kWholePadding / std::max<int64_t>(yields, 1)));
+  }
   int32_t left = 0;
   for (const int32_t columnWidth : grid.columnWidth) {
     grid.columnLeft.push_back(left);
@@ -168,7 +277,12 @@ void startRow(LayoutContext& context, CPellin& element) {
   grid.row = state.current->block;
   grid.row->role = kTableRow;
   grid.rowTop = grid.rowBottom = state.current->penY;
-  grid.nextColumn = 0;
+  if (element.parent != grid.group) {
+    grid.tallCells = {};
+    grid.group = element.parent;
+    grid.groupRows = element.parent ? rowsOf(*element.parent) : 1;
+  }
+  grid.slots.startRow(element.parent);
 }
 
 void startCell(LayoutContext& context, CPellin& element) {
@@ -177,9 +291,10 @@ void startCell(LayoutContext& context, CPellin& element) {
   TableGrid& grid = state.tables.back();
   if (context.currentBox->kind != kBlockBox) closeLine(context);
   const size_t columns = grid.columnWidth.size();
-  const size_t first = std::min(grid.nextColumn, columns - 1);
+  const size_t rows = rowSpanOf(element);
+  const size_t placed = grid.slots.place(columnSpanOf(element), rows, columns);
+  const size_t first = std::min(placed, columns - 1);
   const size_t last = std::min(first + columnSpanOf(element), columns) - 1;
-  grid.nextColumn = last + 1;
   const int32_t left = grid.columnLeft[first];
   const int32_t width = grid.columnLeft[last] + grid.columnWidth[last] - left;
   CBlockBox& row = *context.block;
@@ -190,8 +305,16 @@ void startCell(LayoutContext& context, CPellin& element) {
   const POINT at{row.x + row.borderLeft + row.paddingLeft + left, grid.rowTop};
   CBlockBox* cell = state.registerBox(
       std::make_unique<CBlockBox>(at, SIZE{width, row.contentHeight}, &element, std::min(row.columnFloor, width / 2)));
+  // Its padding yields to its longest word in a column too narrow for both.
+  const ContentWidths content = contentWidthsOf(context, element);
+  const int32_t word = content.least - horizontalEdgesOf(element) + fitOf(content);
+  if (grid.paddingKept[first] < kWholePadding || cell->contentWidth < word)
+    cell->yieldPadding(grid.paddingKept[first], word);
   cell->role = kTableCell;
   row.appendChild(cell);
+  // A row group's end ends every cell spanning its rows.
+  if (rows > 1 && placed < columns)
+    grid.tallCells.push({cell, std::min(grid.slots.row() + rows, std::max(grid.groupRows, size_t(1))) - 1});
   state.registerId(element);
   // Laid out whole, as a float is: its row is checked against the page.
   state.pushContext(std::make_unique<LayoutContext>(state, state.newFloatList(), true, *cell));
@@ -227,6 +350,7 @@ void endTableOrBlock(LayoutContext& context) {
     grid->row = nullptr;
     endBlock(context);
     goOnWithTallRow(state, block);
+    reachDown(state, *grid, block);
     return;
   }
   if (grid && block.element == grid->table) state.tables.pop_back();

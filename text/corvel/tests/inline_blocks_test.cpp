@@ -111,10 +111,16 @@ TEST_P(AutoMargins, CentreABoxOfNoSetWidthByWhatItIsDrawnAt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Boxes, AutoMargins,
-    testing::Values(CentringCase{"block_picture", "<figure><img src=\"images/icon.png\"/></figure>",
-                                 "figure { margin: 0 } figure img { display: block; margin: auto }", u"img", 20},
-                    CentringCase{"short_rule", "<p>a</p><hr/><p>b</p>", "hr { width: 30%; margin: auto; border: 0 }",
-                                 u"hr", 90}),
+    testing::Values(
+        CentringCase{"block_picture", "<figure><img src=\"images/icon.png\"/></figure>",
+                     "figure { margin: 0 } figure img { display: block; margin: auto }", u"img", 20},
+        CentringCase{"block_picture_within_a_max_width", "<figure><img src=\"images/icon.png\"/></figure>",
+                     "figure { margin: 0 } figure img { display: block; margin: auto; max-width: 100% }", u"img", 20},
+        CentringCase{"block_picture_within_a_narrower_max_width", "<figure><img src=\"images/icon.png\"/></figure>",
+                     "figure { margin: 0 } figure img { display: block; margin: auto; max-width: 50% }", u"img", 20},
+        CentringCase{"block_picture_wider_than_its_max_width", "<figure><img src=\"images/photo.png\"/></figure>",
+                     "figure { margin: 0 } figure img { display: block; margin: auto; max-width: 50% }", u"img", 150},
+        CentringCase{"short_rule", "<p>a</p><hr/><p>b</p>", "hr { width: 30%; margin: auto; border: 0 }", u"hr", 90}),
     [](const testing::TestParamInfo<CentringCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

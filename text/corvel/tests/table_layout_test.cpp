@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
+#include <string>
 
 #include "layout_test_support.h"
 #include "platform/text.h"
@@ -36,8 +38,8 @@ std::set<std::u16string> wordsOf(std::u16string_view text) {
 struct TableCase {
   const char* name;
   const char* css;
-  // Whether every column fits its longest word on the page.
-  bool wordsFit;
+  // Whether the columns' longest words with their cells' edges fit the page.
+  bool onThePage;
 };
 
 // Three rows of three cells, as a word processor writes them.
@@ -78,9 +80,11 @@ TEST_P(TableGrids, CellsStandSideBySideOnThePageAndKeepTheirWords) {
       }
     }
     EXPECT_GE(cells.front()->x, 0);
-    EXPECT_LE(cells.back()->x + cells.back()->outerWidth(), kPageWidth);
+    if (GetParam().onThePage)
+      EXPECT_LE(cells.back()->x + cells.back()->outerWidth(), kPageWidth);
+    else
+      EXPECT_GT(cells.back()->x + cells.back()->outerWidth(), kPageWidth);
   }
-  if (!GetParam().wordsFit) return;
   // No word is broken: every line shows whole words of the text.
   const std::set<std::u16string> words = wordsOf(lumeno::utf8ToUtf16(kTableWords));
   for (const std::u16string& line : lineTexts(layout))
@@ -97,9 +101,12 @@ INSTANTIATE_TEST_SUITE_P(
                   true},
         TableCase{"no_widths", "", true}, TableCase{"past_the_column", "td { width: 200px; padding: 2px }", true},
         TableCase{"table_wider_than_the_page", "table.t { width: 900px }", true},
-        // Longest words wider together than the page: the columns shrink past them and the words wrap.
-        TableCase{"words_past_the_page",
-                  "td.a { padding-right: 60px } td.b { padding-right: 60px } td.c { padding-right: 60px }", false}),
+        // Longest words and padding wider together than the page: the
+        // padding yields to the words.
+        TableCase{"words_and_padding_past_the_page",
+                  "td.a { padding-right: 60px } td.b { padding-right: 60px } td.c { padding-right: 60px }", true},
+        // Longest words alone wider together than the page: the table stands past the page's side.
+        TableCase{"words_past_the_page", "td { font-size: 40px }", false}),
     [](const testing::TestParamInfo<TableCase>& info) { return std::string(info.param.name); });
 
 TEST(TableGrids, ColumnsShareTheRoomByTheirContent) {
@@ -165,6 +172,201 @@ TEST(TableGrids, CellsSpanningColumnsTakeTheirWidth) {
   ASSERT_EQ(narrow.size(), 2u);
   EXPECT_EQ(wide[0]->x, narrow[0]->x);
   EXPECT_EQ(wide[0]->x + wide[0]->outerWidth(), narrow[1]->x + narrow[1]->outerWidth());
+}
+
+// The column of the reader's two-page view, and the cells of a book whose
+// style sheet pads them: `table { border-collapse: collapse } th, td {
+// padding: .5em }`.  Words with that padding wider together than the
+// column keep the words whole and the padding yields.
+constexpr int32_t kSpreadColumn = 340;
+constexpr const char* kPaddedCells = "table { border-collapse: collapse } th, td { padding: .5em } ";
+
+std::string yearsTable() {
+  std::string heads, values;
+  for (int year = 1900; year < 1912; ++year) {
+    heads += "<th>" + std::to_string(year) + "</th>";
+    values += "<td>" + std::to_string(year * 7 % 1000) + ".5</td>";
+  }
+  return "<table><tr>" + heads + "</tr><tr>" + values + "</tr></table>";
+}
+
+struct LongWordsCase {
+  const char* name;
+  std::string body;
+  std::string css;
+  // Whether the columns' longest words fit the column.
+  bool fits;
+};
+
+void PrintTo(const LongWordsCase& c, std::ostream* out) { *out << c.name; }
+
+class TablesOfLongWords : public testing::TestWithParam<LongWordsCase> {};
+
+// Every line of every cell shows whole words, each column's cells stand one
+// above the other, and a cell is at least as wide as its longest word: a
+// table whose words need more than the column, the cells' padding yielding
+// to them, stands past its side rather than split a word.
+TEST_P(TablesOfLongWords, KeepEveryWordWholeInItsColumn) {
+  const LongWordsCase& c = GetParam();
+  LayoutFixture fixture(kSpreadColumn, 4000);
+  LaidOutDocument laidOut = fixture.layOutBody(c.body, c.css);
+  PageLayout& layout = *laidOut.layout;
+  EXPECT_EQ(layoutProblems(*laidOut.document, layout, fixture.package.dictionary()), std::vector<std::string>{});
+  std::set<std::u16string> words;
+  for (IBox* box : boxesOfKind(layout, kAnonymousBox)) {
+    if (const CMarothText* run = static_cast<CAnonymousBox*>(box)->text()) {
+      for (const std::u16string& word : wordsOf(run->visibleText())) words.insert(word);
+    }
+  }
+  // The source's words, as the markup writes them (runs may split a word).
+  std::u16string source = lumeno::utf8ToUtf16(c.body);
+  for (char16_t& unit : source)
+    if (unit == u'<' || unit == u'>') unit = u' ';
+  const std::set<std::u16string> written = wordsOf(source);
+  for (const std::u16string& line : lineTexts(layout))
+    for (const std::u16string& word : wordsOf(line))
+      EXPECT_TRUE(written.count(word)) << "\"" << lumeno::utf16ToUtf8(word) << "\" of line \""
+                                       << lumeno::utf16ToUtf8(line) << "\" is not a word of the table";
+  int32_t right = 0;
+  std::map<const IBox*, std::vector<int32_t>> columnLefts;  // of the first row of each table
+  for (CBlockBox* row : blocksNamed(layout, u"tr")) {
+    const std::vector<CBlockBox*> cells = cellsOf(*row);
+    for (size_t i = 0; i < cells.size(); ++i) {
+      CBlockBox& cell = *cells[i];
+      right = std::max(right, cell.x + cell.outerWidth());
+      if (i > 0) EXPECT_GE(cell.x, cells[i - 1]->x + cells[i - 1]->outerWidth()) << "cell " << i;
+      // Letters are 8 px: the longest word of the cell's lines fits its content.
+      for (IBox* line = cell.firstChild; line; line = line->nextSibling) {
+        if (line->kind != kLineBox) continue;
+        for (IBox* run = line->firstChild; run; run = run->nextSibling)
+          if (run->kind == kAnonymousBox && static_cast<CAnonymousBox*>(run)->text())
+            for (const std::u16string& word : wordsOf(static_cast<CAnonymousBox*>(run)->text()->visibleText()))
+              EXPECT_GE(cell.contentWidth, int32_t(word.size()) * 8) << lumeno::utf16ToUtf8(word);
+      }
+    }
+    std::vector<int32_t>& lefts = columnLefts[row->parent];
+    if (lefts.empty()) {
+      for (CBlockBox* cell : cells) lefts.push_back(cell->x);
+    } else {
+      ASSERT_EQ(cells.size(), lefts.size());
+      for (size_t i = 0; i < cells.size(); ++i) EXPECT_EQ(cells[i]->x, lefts[i]) << "column " << i;
+    }
+  }
+  if (c.fits)
+    EXPECT_LE(right, kSpreadColumn);
+  else
+    EXPECT_GT(right, kSpreadColumn) << "the table stands past the column";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, TablesOfLongWords,
+    testing::Values(
+        LongWordsCase{"padding_past_the_column",
+                      "<table><tr><th>District</th><th>Amount:</th><th>Millions</th><th>Value</th></tr>"
+                      "<tr><td>Unenumerated collieries</td><td>2,524.15</td><td>Million</td><td>34,500</td></tr>"
+                      "</table>",
+                      kPaddedCells, true},
+        LongWordsCase{"padded_cells_of_the_full_width",
+                      "<table><tr><th>Region</th><th>Percentage</th><th>Tons</th></tr>"
+                      "<tr><td>Northumberland</td><td>12.5</td><td>Unenumerated</td></tr></table>",
+                      std::string(kPaddedCells) + "table { width: 100% }", true},
+        LongWordsCase{"padded_cells_within_the_column",
+                      "<table><tr><th>Year</th><th>Amount:</th><th>Value</th></tr>"
+                      "<tr><td>1913</td><td>2,524.15</td><td>Millions</td></tr></table>",
+                      kPaddedCells, true},
+        LongWordsCase{"twelve_columns_of_years", yearsTable(), kPaddedCells, false},
+        LongWordsCase{"a_table_in_a_cell",
+                      "<table><tr><td>Outer cell words</td><td><table><tr><td>Inner</td><td>nested cells</td></tr>"
+                      "<tr><td>second</td><td>row here</td></tr></table></td></tr></table>",
+                      std::string(kPaddedCells) + "td { border: 1px solid #000 }", true}),
+    [](const testing::TestParamInfo<LongWordsCase>& info) { return std::string(info.param.name); });
+
+// A table in a cell takes its own narrowest width there: its columns side by
+// side, each as wide as its longest word.
+TEST(TablesOfLongWords, ATableInACellKeepsItsColumnsSideBySide) {
+  LayoutFixture fixture(kSpreadColumn, 2000);
+  LaidOutDocument laidOut = fixture.layOutBody(
+      "<table><tr><td>Outer cell with a few more words to wrap</td><td><table class=\"inner\"><tr>"
+      "<td>Inner</td><td>nested</td><td>cells</td></tr></table></td></tr></table>",
+      kPaddedCells);
+  std::vector<CBlockBox*> tables = blocksNamed(*laidOut.layout, u"table");
+  ASSERT_EQ(tables.size(), 2u);
+  const std::vector<CBlockBox*> inner = cellsOf(*blocksNamed(*laidOut.layout, u"tr").at(1));
+  ASSERT_EQ(inner.size(), 3u);
+  EXPECT_EQ(inner[0]->y, inner[2]->y) << "the inner cells stand in one row";
+  EXPECT_GE(inner[0]->contentWidth, 5 * 8);  // "Inner"
+  EXPECT_GE(inner[1]->contentWidth, 6 * 8);  // "nested"
+  EXPECT_LE(inner[2]->x + inner[2]->outerWidth(), kSpreadColumn);
+}
+
+// Cells spanning rows keep their columns in the rows below them, which put
+// their own cells in the columns after, as HTML's table model places them.
+TEST(TableGrids, CellsSpanningRowsKeepTheirColumnsBelow) {
+  struct Case {
+    const char* name;
+    const char* table;
+    // For each cell named by its text, the cell whose column it stands in.
+    std::vector<std::pair<std::u16string, std::u16string>> under;
+  };
+  const Case cases[] = {
+      {"heading_of_two_rows",
+       "<tr><th rowspan=\"2\">Year</th><th>Coal</th><th>Iron</th></tr><tr><th>tons</th><th>tonnes</th></tr>"
+       "<tr><td>1913</td><td>287</td><td>10</td></tr><tr><td>1914</td><td>265</td><td>9</td></tr>",
+       {{u"tons", u"Coal"}, {u"tonnes", u"Iron"}, {u"1913", u"Year"}, {u"287", u"Coal"}, {u"10", u"Iron"}}},
+      {"middle_column",
+       "<tr><td>a</td><td rowspan=\"3\">b</td><td>c</td></tr><tr><td>d</td><td>e</td></tr>"
+       "<tr><td>f</td><td>g</td></tr><tr><td>h</td><td>i</td><td>j</td></tr>",
+       {{u"d", u"a"}, {u"e", u"c"}, {u"g", u"c"}, {u"i", u"b"}, {u"j", u"c"}}},
+      {"to_the_end_of_its_group",
+       "<tbody><tr><td rowspan=\"0\">x</td><td>y</td></tr><tr><td>z</td></tr></tbody>"
+       "<tbody><tr><td>p</td><td>q</td></tr></tbody>",
+       {{u"z", u"y"}, {u"p", u"x"}, {u"q", u"y"}}},
+      {"past_its_group",
+       "<thead><tr><th rowspan=\"5\">Head</th><th>Other</th></tr></thead><tbody><tr><td>p</td><td>q</td></tr>"
+       "</tbody>",
+       {{u"p", u"Head"}, {u"q", u"Other"}}},
+  };
+  for (const Case& c : cases) {
+    LayoutFixture fixture(kPageWidth, 2000);
+    LaidOutDocument laidOut = fixture.layOutBody(std::string("<table>") + c.table + "</table>", kPaddedCells);
+    PageLayout& layout = *laidOut.layout;
+    EXPECT_EQ(layoutProblems(*laidOut.document, layout, fixture.package.dictionary()), std::vector<std::string>{})
+        << c.name;
+    std::map<std::u16string, CBlockBox*> cells;
+    for (CBlockBox* row : blocksNamed(layout, u"tr")) {
+      for (CBlockBox* cell : cellsOf(*row)) {
+        std::u16string text;
+        for (IBox* line = cell->firstChild; line; line = line->nextSibling)
+          for (IBox* run = line->firstChild; run; run = run->nextSibling)
+            if (run->kind == kAnonymousBox && static_cast<CAnonymousBox*>(run)->text())
+              text += static_cast<CAnonymousBox*>(run)->text()->visibleText();
+        cells[text] = cell;
+      }
+    }
+    for (const auto& [cell, above] : c.under) {
+      ASSERT_TRUE(cells.count(cell) && cells.count(above)) << c.name;
+      EXPECT_EQ(cells[cell]->x, cells[above]->x)
+          << c.name << ": " << lumeno::utf16ToUtf8(cell) << " under " << lumeno::utf16ToUtf8(above);
+    }
+  }
+}
+
+// A cell spanning two rows reaches the second row's bottom, and the first
+// row stays as high as its own cells.
+TEST(TableGrids, ACellSpanningRowsReachesTheBottomOfTheLast) {
+  LayoutFixture fixture(kPageWidth, 2000);
+  LaidOutDocument laidOut = fixture.layOutBody(
+      "<table><tr><th rowspan=\"2\">Year</th><th>Coal</th><th>Iron</th></tr><tr><th>tons</th><th>tons</th></tr>"
+      "<tr><td>1913</td><td>287</td><td>10</td></tr></table>",
+      std::string(kPaddedCells) + "th, td { border: 1px solid #000 }");
+  const std::vector<CBlockBox*> rows = blocksNamed(*laidOut.layout, u"tr");
+  ASSERT_EQ(rows.size(), 3u);
+  CBlockBox& year = *cellsOf(*rows[0]).at(0);
+  CBlockBox& coal = *cellsOf(*rows[0]).at(1);
+  EXPECT_EQ(rows[0]->y + rows[0]->outerHeight(), coal.y + coal.outerHeight());
+  EXPECT_EQ(rows[1]->y, rows[0]->y + rows[0]->outerHeight());
+  EXPECT_EQ(year.y + year.outerHeight(), rows[1]->y + rows[1]->outerHeight());
+  EXPECT_EQ(cellsOf(*rows[2]).at(0)->x, year.x);
 }
 
 }  // namespace

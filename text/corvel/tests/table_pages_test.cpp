@@ -1,6 +1,8 @@
 // A table row taller than a page, drawn page by page: each cell goes on in
 // its own column on the pages after, so every line of every cell is shown
-// on the page, once and in order, and the text after the table follows.
+// on the page, once and in order, and the text after the table follows.  A
+// table whose words need more than the page's width is drawn cut at the
+// page's side.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "corvel/epub_render.h"
+#include "platform/bitmap.h"
 #include "platform/device_context.h"
 #include "render_fixture.h"
 
@@ -289,6 +292,37 @@ INSTANTIATE_TEST_SUITE_P(Cells, TallRowSentences,
                          [](const ::testing::TestParamInfo<TallRowCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// The words with their padding need more than the page's width: every word
+// is drawn whole, and nothing past the page's side, where the next page of a
+// spread stands.
+TEST(WideTables, KeepTheirWordsWholeAndAreCutAtThePageSide) {
+  RenderFixture fixture(300, kPageHeight);
+  ASSERT_TRUE(fixture.load(
+      kDoc, xhtml("<table><tr><td>Unenumerated</td><td>collieries</td><td>Northumberland</td></tr></table>",
+                  "<style>body { margin: 0 } td { padding: 10px; background-color: #000000; color: #FFFFFF }"
+                  "</style>")));
+  const std::vector<std::string> words{"Unenumerated", "collieries", "Northumberland"};
+  for (const DrawnText& run : drawnTexts(fixture, kDoc)) {
+    std::string word = run.text;
+    std::erase(word, ' ');
+    if (!word.empty()) EXPECT_NE(std::find(words.begin(), words.end(), word), words.end()) << run.text;
+  }
+  auto spread = lumeno::Bitmap::create(600, kPageHeight);
+  ASSERT_TRUE(spread);
+  lumeno::DeviceContext dc;
+  dc.selectBitmap(spread.get());
+  dc.fillRect(RECT{0, 0, 600, kPageHeight}, 0xFFFFFF);
+  const RECT leftPage{0, 0, 300, kPageHeight};
+  ASSERT_TRUE(EpubRender_draw(fixture.render, kDoc, 0, &dc, &leftPage, nullptr, nullptr));
+  EXPECT_EQ(spread->pixel(299, 20) & 0xFFFFFF, 0u) << "the last cell reaches the page's side";
+  int32_t drawnBeside = 0;
+  for (int y = 0; y < kPageHeight; ++y)
+    for (int x = 300; x < 600; ++x) drawnBeside += (spread->pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+  EXPECT_EQ(drawnBeside, 0) << "pixels drawn on the page beside";
+  // The device context's own limit comes back after the page.
+  EXPECT_EQ(dc.clipBox().right, 600);
+}
 
 }  // namespace
 }  // namespace Qorin

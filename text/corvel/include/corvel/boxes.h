@@ -138,8 +138,14 @@ class CBlockBox : public IBox {
   // a block whose width its content decides (a float, a block inside one).
   void takeAutoMargins();
   // The same for a block holding a picture of no set width: it is as wide
-  // as the picture is drawn, `drawnWidth`, and moves with what it holds.
+  // as the picture is drawn, `drawnWidth` (a max-width only limits that),
+  // and moves with what it holds.
   void takeAutoMarginsAround(int32_t drawnWidth);
+  // Its side padding yields to what it holds: kept at `perThousand` of
+  // itself, and less where that leaves the content narrower than `content`;
+  // borders and margins stay.  For a table cell in a column too narrow for
+  // its words and padding both.
+  void yieldPadding(int32_t perThousand, int32_t content);
 
   CPellin* element;
   int32_t floatCode = 0;
