@@ -762,9 +762,9 @@ void CPellinParser::completeTagName() {
 
 // The attributes the engine reads are kept in members, the rest (and those
 // kept only as a code or merged into one) for attribute selectors;
-// character references in values are left as written, while href and src
-// are percent-decoded in the document's own encoding so they name package
-// paths.
+// character references in values are left as written (but in class, whose
+// words are read after them), while href and src are percent-decoded in
+// the document's own encoding so they name package paths.
 // The quote ending the value read from `from`, or where the read stops
 // before it: at `limit` (the next poll of the host's progress; one
 // character is read past `from` at least), at a zero character or at the
@@ -782,7 +782,8 @@ void CPellinParser::applyAttribute(std::u16string_view written, bool inText) {
   const std::u16string& name = attributeName_;
   // A long class attribute stays where the document's text has it: the
   // element reads its classes from there, and nothing holds a copy.
-  if (name == u"class" && inText && lumeno::trim(written).size() > kHandedOverText) {
+  const bool references = written.find(u'&') != std::u16string_view::npos;
+  if (name == u"class" && inText && !references && lumeno::trim(written).size() > kHandedOverText) {
     viewClassName(element, lumeno::trim(written));
     textViewed_ = true;
     return;
@@ -791,7 +792,9 @@ void CPellinParser::applyAttribute(std::u16string_view written, bool inText) {
   if (name == u"id")
     element.id = std::move(value);
   else if (name == u"class")
-    setClassName(element, std::move(value));
+    // Its classes are the words between white space as the value means
+    // it: a tab or line feed written as a reference separates two.
+    setClassName(element, references ? services_.dictionary().resolveCharacterReferences(value) : std::move(value));
   else if (name == u"style")
     element.styleText = std::move(value);
   else if (name == u"name")
