@@ -397,6 +397,13 @@ int32_t CPellinParser::takeKeptIndent() {
   return indent;
 }
 
+// Line feeds kept after the last text of a line, when a block starts or
+// ends before any text follows, still end their lines: no text takes
+// them as line starts, so the block boundary `node` does.
+void CPellinParser::keepFeedsBefore(const IPellin& node) {
+  if (keptBreaks_ > 0 && keepsLineBreaks()) document_->keptFeedsBefore.emplace(&node, keptBreaks_);
+}
+
 // A text that begins right after a dropped break draws the gap; a break
 // followed by more text of the same node became a counted space instead.
 void CPellinParser::noteTextStart() {
@@ -958,6 +965,7 @@ int CPellinParser::insertElement() {
   // the open element, so what it holds goes to its parent instead.
   if (services_.dictionary().isEmptyElement(element.name) || element.depth >= kMaxNestingDepth) element.empty = 1;
   if (!hidden_ && displayClassOf(element, services_.dictionary()) == kClassNone) enterHidden(element);
+  if (breaksLine(&element)) keepFeedsBefore(element);
   if ((!breaksLine(&element) || standsOnLine(&element)) && script == FormulaScript::kNone)
     element.gapBefore = droppedBreak_;
   droppedBreak_ = kGapNone;
@@ -1103,12 +1111,14 @@ void CPellinParser::drawFormulaText(std::u16string_view text, FormulaSide inside
 }
 
 void CPellinParser::closeElement() {
+  auto close = std::make_unique<CPellinClose>(endTagName_, *currentElement_);
   if (currentElement_->style && currentElement_->style->box.displayCode != kDisplayInline) {
+    keepFeedsBefore(*close);
     markBoundary();
     spaceOwed_ = standsOnLine(currentElement_);
   }
   if (currentElement_ == hidden_) leaveHidden();
-  document_->appendNode(std::make_unique<CPellinClose>(endTagName_, *currentElement_));
+  document_->appendNode(std::move(close));
   currentElement_ = currentElement_->parent;
 }
 
