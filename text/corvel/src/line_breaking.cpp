@@ -251,16 +251,23 @@ bool heldBack(std::u16string_view text, size_t at, bool afterBlank) {
   return isClosingPunctuation(text[at]) && !opensWord(text, at);
 }
 
+// Whether `c` goes on the word before it: neither a blank nor punctuation
+// that opens or closes.
+bool continuesWord(char16_t c) {
+  return c != u' ' && !isClosingPunctuation(c) && !isOpeningPunctuation(c) && !isQuotationMark(c);
+}
+
 // How many units of `text` stay with what ends before it: its leading
 // closing punctuation and quotation marks (also after blanks: "word ;",
-// unless it opens a word: heldBack), its first word when
-// what ends before it is opening punctuation, or after a full stop its
-// letters and digits with the marks that end them (where a line may break
-// again: "net/" of a long address); the blanks after them too, as the line
-// must hold them with the unit before them.
+// unless it opens a word: heldBack) with the rest of the word a quotation
+// mark is inside, its first word when what ends before it is opening
+// punctuation or a quotation mark with no blank after it, or after a full
+// stop its letters and digits with the marks that end them (where a line
+// may break again: "net/" of a long address); the blanks after them too,
+// as the line must hold them with the unit before them.
 size_t unitsKept(char16_t before, std::u16string_view text) {
   size_t count = 0;
-  if (isOpeningPunctuation(before)) {
+  if (isOpeningPunctuation(before) || (isQuotationMark(before) && !text.empty() && text[0] != u' ')) {
     count = std::min(text.find(u' '), text.size());
   } else if (before == u'.' && !text.empty() && joinsFullStop(text[0])) {
     while (count < text.size() && joinsFullStop(text[count])) ++count;
@@ -271,6 +278,10 @@ size_t unitsKept(char16_t before, std::u16string_view text) {
     const bool afterBlank = blanks > 0 || before == u' ';
     while (count < text.size() && heldBack(text, count, afterBlank)) ++count;
     if (count == blanks) count = 0;
+    // A quotation mark with a letter right after it is inside a word (an
+    // apostrophe: <i>John</i>’s): the rest of the word stays with it.
+    if (count > blanks && isQuotationMark(text[count - 1]) && count < text.size() && continuesWord(text[count]))
+      count = std::min(text.find(u' ', count), text.size());
   }
   if (count == 0) return 0;
   while (count < text.size() && text[count] == u' ') ++count;
@@ -735,8 +746,7 @@ void endLinesAtKeptFeeds(LayoutContext& context, const IPellin& node) {
   // The element the feeds were read in: the one the end tag closes, or the
   // parent of the block that starts (a sheet linked later may have changed
   // its white-space).
-  const CPellin* element =
-      node.kind == kPellinClose ? static_cast<const CPellinClose&>(node).element : node.parent;
+  const CPellin* element = node.kind == kPellinClose ? static_cast<const CPellinClose&>(node).element : node.parent;
   if (!keepsLineFeeds(inheritedWhiteSpaceCode(element))) return;
   if (context.currentBox->kind == kBlockBox) openLine(context);
   // At a block's end the last feed ends the line the end closes anyway:
