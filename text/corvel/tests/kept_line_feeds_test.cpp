@@ -4,10 +4,12 @@
 // counted (line feeds of `pre` are none, those elsewhere are spaces).
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "corvel/epub_render.h"
+#include "platform/device_context.h"
 #include "render_fixture.h"
 
 namespace Qorin {
@@ -75,6 +77,30 @@ INSTANTIATE_TEST_SUITE_P(
                   6},
         FeedsCase{"feeds_before_a_block_in_pre_wrap", "<div class=\"wrap\">a\n\n<p>b</p></div>", {"2:a", "50:b"}, 2}),
     [](const ::testing::TestParamInfo<FeedsCase>& info) { return info.param.name; });
+
+// The heights of the backgrounds page 0 of `body` fills, top to bottom.
+std::vector<int32_t> filledHeights(const std::string& body) {
+  RenderFixture fixture(300, 400);
+  EXPECT_TRUE(fixture.load(kDoc, xhtml(body, "<style>body, p, pre { margin: 0; padding: 0 } "
+                                             ".wrap { white-space: pre-wrap; background-color: #00ff00 }</style>")));
+  auto dc = lumeno::DeviceContext::createRecording();
+  EXPECT_TRUE(EpubRender_draw(fixture.render, kDoc, 0, dc.get(), &fixture.page, nullptr, nullptr));
+  static const std::regex kFill(R"re(^\s*fillRect -?\d+,(-?\d+),-?\d+,(-?\d+) .*$)re");
+  std::vector<int32_t> heights;
+  for (const std::string& entry : dc->recorded()) {
+    std::smatch m;
+    if (std::regex_match(entry, m, kFill)) heights.push_back(std::stoi(m[2]) - std::stoi(m[1]));
+  }
+  return heights;
+}
+
+// A block whose last lines are empty ones its line feeds end is as tall as
+// its lines: its background covers them.
+TEST(KeptLineFeeds, EmptyLinesAtABlocksEndAreInsideIt) {
+  EXPECT_EQ(filledHeights("<p class=\"wrap\">\n</p>"), std::vector<int32_t>{24});
+  EXPECT_EQ(filledHeights("<p class=\"wrap\">a\n\n\n</p>"), std::vector<int32_t>{72});
+  EXPECT_EQ(filledHeights("<pre class=\"wrap\">a\n\n\n</pre>"), std::vector<int32_t>{72});
+}
 
 }  // namespace
 }  // namespace Qorin
