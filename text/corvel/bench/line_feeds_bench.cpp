@@ -7,26 +7,18 @@
 // of two smaller mends grown a hundredfold: 1,000 and 100,000 names
 // `<i>John</i>’s` whose apostrophe follows an element's end, and a class
 // attribute of 1,000 and 100,000 classes separated by tabs and line feeds
-// written as references.  lumeno_s and mupdf_s are the medians of three
-// runs, with their processor times (lumeno_cpu_s, mupdf_cpu_s); every column
-// should grow linearly, and the white-space modes stay near the feeds after
-// a word.
+// written as references.  The columns are those of measured_against_mupdf.h;
+// every one should grow linearly, and the white-space modes stay near the
+// feeds after a word.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <vector>
 
 #include "corvel/epub_render.h"
+#include "measured_against_mupdf.h"
 #include "platform/device_context.h"
-#include "testing/child_process.h"
-#include "testing/median.h"
 
 namespace {
-
-using lumeno::testing::median;
 
 constexpr int kWidth = 600, kHeight = 800;
 
@@ -74,58 +66,31 @@ int drawFirstAndLastPages(const std::string& xhtml) {
 }
 
 void measure(benchmark::State& state, const std::string& xhtml) {
-  const std::filesystem::path file =
-      std::filesystem::temp_directory_path() / ("corvel-line-feeds-bench-" + std::to_string(getpid()) + ".xhtml");
-  std::ofstream(file, std::ios::binary) << xhtml;
-  std::vector<double> ours, oursCpu, mupdf, mupdfCpu;
-  for (auto _ : state) {
-    const lumeno::testing::ChildRun run =
-        lumeno::testing::runMeasuredChild([&] { return drawFirstAndLastPages(xhtml); });
-    const lumeno::testing::ChildRun theirs = lumeno::testing::runMutool(
-        {"draw", "-a", "-q", "-W", "600", "-H", "800", "-o", "/dev/null", "-F", "png", file.c_str(), "1"});
-    if (run.seconds < 0 || theirs.seconds < 0) {
-      state.SkipWithError(run.seconds < 0 ? "the drawing failed" : "mutool failed (is mupdf-tools installed?)");
-      break;
-    }
-    state.SetIterationTime(run.seconds);
-    ours.push_back(run.seconds);
-    oursCpu.push_back(run.cpuSeconds);
-    mupdf.push_back(theirs.seconds);
-    mupdfCpu.push_back(theirs.cpuSeconds);
-  }
-  std::filesystem::remove(file);
-  state.counters["lumeno_s"] = median(ours);
-  state.counters["lumeno_cpu_s"] = median(oursCpu);
-  state.counters["mupdf_s"] = median(mupdf);
-  state.counters["mupdf_cpu_s"] = median(mupdfCpu);
-}
-
-void threeRuns(benchmark::internal::Benchmark* run) {
-  run->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+  Qorin::measureAgainstMupdf(state, xhtml, [&] { return drawFirstAndLastPages(xhtml); });
 }
 
 void FeedsAfterPreWrapTag(benchmark::State& state) {
   measure(state, feedsIn("<p style=\"white-space: pre-wrap\">", "</p>", "", state.range(0)));
 }
-BENCHMARK(FeedsAfterPreWrapTag)->Arg(1000)->Arg(10000)->Arg(100000)->Apply(threeRuns);
+BENCHMARK(FeedsAfterPreWrapTag)->Arg(1000)->Arg(10000)->Arg(100000)->Apply(Qorin::threeChildRuns);
 
 void FeedsAfterPreLineTag(benchmark::State& state) {
   measure(state, feedsIn("<p style=\"white-space: pre-line\">", "</p>", "", state.range(0)));
 }
-BENCHMARK(FeedsAfterPreLineTag)->Arg(1000)->Arg(10000)->Arg(100000)->Apply(threeRuns);
+BENCHMARK(FeedsAfterPreLineTag)->Arg(1000)->Arg(10000)->Arg(100000)->Apply(Qorin::threeChildRuns);
 
 void FeedsInPre(benchmark::State& state) { measure(state, feedsIn("<pre>", "</pre>", "", state.range(0))); }
-BENCHMARK(FeedsInPre)->Arg(1000)->Arg(10000)->Arg(100000)->Apply(threeRuns);
+BENCHMARK(FeedsInPre)->Arg(1000)->Arg(10000)->Arg(100000)->Apply(Qorin::threeChildRuns);
 
 void FeedsAfterAWord(benchmark::State& state) {
   measure(state, feedsIn("<p style=\"white-space: pre-wrap\">", "</p>", "word", state.range(0)));
 }
-BENCHMARK(FeedsAfterAWord)->Arg(1000)->Arg(10000)->Arg(100000)->Apply(threeRuns);
+BENCHMARK(FeedsAfterAWord)->Arg(1000)->Arg(10000)->Arg(100000)->Apply(Qorin::threeChildRuns);
 
 void ApostrophesAfterElements(benchmark::State& state) { measure(state, apostrophes(state.range(0))); }
-BENCHMARK(ApostrophesAfterElements)->Arg(1000)->Arg(100000)->Apply(threeRuns);
+BENCHMARK(ApostrophesAfterElements)->Arg(1000)->Arg(100000)->Apply(Qorin::threeChildRuns);
 
 void ClassesSeparatedByReferences(benchmark::State& state) { measure(state, referencedClasses(state.range(0))); }
-BENCHMARK(ClassesSeparatedByReferences)->Arg(1000)->Arg(100000)->Apply(threeRuns);
+BENCHMARK(ClassesSeparatedByReferences)->Arg(1000)->Arg(100000)->Apply(Qorin::threeChildRuns);
 
 }  // namespace
