@@ -3,6 +3,7 @@
 #include "corvel/html_dictionary.h"
 
 #include "corvel/text_values.h"
+#include "platform/text.h"
 
 namespace Qorin {
 namespace {
@@ -107,6 +108,31 @@ bool CHtmlDictionary::resolveCharacterReference(std::u16string_view reference, s
     replacement += char16_t(value);
   }
   return true;
+}
+
+std::u16string CHtmlDictionary::resolveCharacterReferences(std::u16string_view text) const {
+  // No reference is longer than this: looking no further for its ";"
+  // keeps a value of many "&" read once.
+  constexpr size_t kLongestReference = 40;
+  std::u16string resolved;
+  resolved.reserve(text.size());
+  std::u16string reference, replacement;
+  for (size_t at = 0; at < text.size(); ++at) {
+    const size_t semicolon =
+        text[at] == u'&' ? text.substr(at, kLongestReference).find(u';') : std::u16string_view::npos;
+    if (semicolon != std::u16string_view::npos) {
+      reference = text.substr(at, semicolon + 1);
+      // Numeric references are lowered, so "&#X9;" reads as hexadecimal too.
+      if (reference.starts_with(u"&#")) reference = lumeno::asciiLowered(reference);
+      if (resolveCharacterReference(reference, replacement)) {
+        resolved += replacement;
+        at += semicolon;
+        continue;
+      }
+    }
+    resolved += text[at];
+  }
+  return resolved;
 }
 
 bool CHtmlDictionary::isEmptyElement(std::u16string_view name) const {

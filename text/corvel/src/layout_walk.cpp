@@ -654,7 +654,7 @@ void endBlock(LayoutContext& context) {
   if (context.currentBox->kind == kInlineBox) context.currentBox = context.currentLine;
   if (context.currentBox->kind == kLineBox) {
     CLineBox& line = static_cast<CLineBox&>(*context.currentBox);
-    int32_t newY = context.penY + line.outerHeight();
+    const int32_t newY = lineBottom(context, line);
     finishLine(context, line, newY);
     context.penY = newY;
     context.currentBox = line.parent;
@@ -735,6 +735,7 @@ void endFlowBlock(LayoutContext& context) {
 void layoutNode(LayoutContext& context, IPellin& node) {
   LayoutState& state = *context.state;
   const DisplayClass displayClass = displayClassOf(node, *state.host->dictionary);
+  if (displayClass == kClassBlock && context.hiddenDepth == 0) endLinesAtKeptFeeds(context, node);
   if (node.kind == kPellinElement) {
     auto& element = static_cast<CPellin&>(node);
     if (displayClass != kClassNone && context.hiddenDepth == 0) {

@@ -163,10 +163,17 @@ void layoutText(LayoutContext& context, CPellinChunk& text);
 // sizePercent scales the element's font size (small capitals).
 ITavik* selectRenderer(LayoutContext& context, const CPellin* element, int32_t sizePercent = 100);
 void newLine(bool forced, LayoutContext& context, bool natural);
+// Where the line at the pen ends: below its boxes, or, closed by a br or a
+// kept line feed with nothing on it, below its strut.
+int32_t lineBottom(const LayoutContext& context, CLineBox& line);
 // Draws the line break the markup dropped before `node` as a word space of
 // `font`: the pen moves on, no box and no object is made.  Nothing at the
 // start of a line, where HTML shows no space either.
 void advanceOverDroppedBreak(LayoutContext& context, const IPellin& node, ITavik* font);
+// Ends a line at each line feed kept right before the block boundary
+// `node` (the start or end of a block), an empty line taking its strut's
+// height.
+void endLinesAtKeptFeeds(LayoutContext& context, const IPellin& node);
 // A line box at the pen for the context's block, registered and appended.
 CLineBox* makeLine(LayoutContext& context);
 

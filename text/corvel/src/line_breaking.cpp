@@ -251,16 +251,23 @@ bool heldBack(std::u16string_view text, size_t at, bool afterBlank) {
   return isClosingPunctuation(text[at]) && !opensWord(text, at);
 }
 
+// Whether `c` goes on the word before it: neither a blank nor punctuation
+// that opens or closes.
+bool continuesWord(char16_t c) {
+  return c != u' ' && !isClosingPunctuation(c) && !isOpeningPunctuation(c) && !isQuotationMark(c);
+}
+
 // How many units of `text` stay with what ends before it: its leading
 // closing punctuation and quotation marks (also after blanks: "word ;",
-// unless it opens a word: heldBack), its first word when
-// what ends before it is opening punctuation, or after a full stop its
-// letters and digits with the marks that end them (where a line may break
-// again: "net/" of a long address); the blanks after them too, as the line
-// must hold them with the unit before them.
+// unless it opens a word: heldBack) with the rest of the word a quotation
+// mark is inside, its first word when what ends before it is opening
+// punctuation or a quotation mark with no blank after it, or after a full
+// stop its letters and digits with the marks that end them (where a line
+// may break again: "net/" of a long address); the blanks after them too,
+// as the line must hold them with the unit before them.
 size_t unitsKept(char16_t before, std::u16string_view text) {
   size_t count = 0;
-  if (isOpeningPunctuation(before)) {
+  if (isOpeningPunctuation(before) || (isQuotationMark(before) && !text.empty() && text[0] != u' ')) {
     count = std::min(text.find(u' '), text.size());
   } else if (before == u'.' && !text.empty() && joinsFullStop(text[0])) {
     while (count < text.size() && joinsFullStop(text[count])) ++count;
@@ -271,6 +278,10 @@ size_t unitsKept(char16_t before, std::u16string_view text) {
     const bool afterBlank = blanks > 0 || before == u' ';
     while (count < text.size() && heldBack(text, count, afterBlank)) ++count;
     if (count == blanks) count = 0;
+    // A quotation mark with a letter right after it is inside a word (an
+    // apostrophe: <i>John</i>’s): the rest of the word stays with it.
+    if (count > blanks && isQuotationMark(text[count - 1]) && count < text.size() && continuesWord(text[count]))
+      count = std::min(text.find(u' ', count), text.size());
   }
   if (count == 0) return 0;
   while (count < text.size() && text[count] == u' ') ++count;
@@ -536,26 +547,25 @@ void layoutPreLine(LayoutContext& context, std::u16string_view line, ITavik* fon
 }
 
 // A line feed `pre` keeps ends its line as a forced break does for the
-// alignment, without the height a forced break gives an empty line.
+// alignment and, when the line holds nothing, for its height (newLine).
 void breakAtLineFeed(LayoutContext& context) {
   if (context.currentLine) context.currentLine->endsAtLineFeed = 1;
   newLine(false, context, false);
 }
 
+// Every line feed ends a line, an empty one included, so blank lines of
+// code and verse keep their room; the text between two feeds, without the
+// carriage returns that end it, is one line of objects.
 void layoutPreText(LayoutContext& context, std::u16string_view text, ITavik* font) {
-  std::vector<TextPiece> pieces = prePieces(text);
-  if (pieces.empty()) {
-    if (text.find(u'\n') != std::u16string_view::npos) breakAtLineFeed(context);
-    return;
-  }
-  bool lineEnds = text.find(u'\n') != std::u16string_view::npos;
-  for (size_t i = 0; i < pieces.size() && !context.state->cancelled(); ++i) {
-    const TextPiece& piece = pieces[i];
-    layoutPreLine(context, text.substr(piece.start, piece.length), font, lineEnds);
-    size_t searchFrom = piece.start + piece.length;
-    while (searchFrom < text.size() && text[searchFrom] == u'\r') ++searchFrom;
-    lineEnds = text.find(u'\n', searchFrom + 1) != std::u16string_view::npos;
-    if (i + 1 < pieces.size()) breakAtLineFeed(context);
+  for (size_t start = 0; !context.state->cancelled();) {
+    const size_t feed = text.find(u'\n', start);
+    const size_t end = feed == std::u16string_view::npos ? text.size() : feed;
+    size_t length = end - start;
+    while (length > 0 && text[start + length - 1] == u'\r') --length;
+    if (length > 0) layoutPreLine(context, text.substr(start, length), font, feed != std::u16string_view::npos);
+    if (feed == std::u16string_view::npos) return;
+    breakAtLineFeed(context);
+    start = feed + 1;
   }
 }
 
@@ -728,6 +738,24 @@ void advanceOverDroppedBreak(LayoutContext& context, const IPellin& node, ITavik
   if (node.gapBefore != kGapNone) drawWordGap(context, font);
 }
 
+void endLinesAtKeptFeeds(LayoutContext& context, const IPellin& node) {
+  const auto& feeds = context.state->document->keptFeedsBefore;
+  if (feeds.empty()) return;
+  const auto found = feeds.find(&node);
+  if (found == feeds.end()) return;
+  // The element the feeds were read in: the one the end tag closes, or the
+  // parent of the block that starts (a sheet linked later may have changed
+  // its white-space).
+  const CPellin* element = node.kind == kPellinClose ? static_cast<const CPellinClose&>(node).element : node.parent;
+  if (!keepsLineFeeds(inheritedWhiteSpaceCode(element))) return;
+  if (context.currentBox->kind == kBlockBox) openLine(context);
+  // At a block's end the last feed ends the line the end closes anyway:
+  // no line opens after it.
+  const int32_t opened = node.kind == kPellinClose ? found->second - 1 : found->second;
+  for (int32_t feed = 0; feed < opened && !context.state->cancelled(); ++feed) newLine(true, context, false);
+  if (opened < found->second && context.currentLine) context.currentLine->forcedBreak = 1;
+}
+
 namespace {
 
 // Where the text's source lines start, when its element still keeps line
@@ -887,11 +915,19 @@ CLineBox* makeLine(LayoutContext& context) {
   return kept;
 }
 
+int32_t lineBottom(const LayoutContext& context, CLineBox& line) {
+  if (line.outerHeight() == 0 && (line.forcedBreak || line.endsAtLineFeed)) {
+    line.largestAscent = line.strutAscent;
+    line.largestDescent = line.strutDescent;
+    line.dirty = 1;
+  }
+  return context.penY + line.outerHeight();
+}
+
 // Closes the current line and opens the next at the pen.  An inline element
 // open at the break goes on on the new line in a box of its own, open on
 // its left, with its y kept, so borders, links and vertical alignment
-// continue across the break.  A line closed by a br with nothing on it
-// still takes the height of its strut.
+// continue across the break.
 void newLine(bool forced, LayoutContext& context, bool natural) {
   IBox* current = context.currentBox;
   if (!context.currentLine || (current->kind != kLineBox && current->kind != kInlineBox)) return;
@@ -905,9 +941,7 @@ void newLine(bool forced, LayoutContext& context, bool natural) {
   line.dirty = 1;
   const CBlockBox& block = *context.block;
   context.penX = block.x + block.paddingLeft + block.borderLeft;
-  int32_t height = line.outerHeight();
-  int32_t newY = context.penY + height;
-  if (forced && height == 0) newY = context.penY + line.strutAscent + line.strutDescent;
+  const int32_t newY = lineBottom(context, line);
   finishLine(context, line, newY);
   context.penY = newY;
   context.availableWidth = block.contentWidth;

@@ -116,11 +116,17 @@ void CMarothRender::drawPage() {
 
 void CMarothRender::drawLine(CLineBox& line) {
   alignAndDraw(line);
+  if (!line.lastAnonymous) return;  // no marker goes on a line without text or an image
   // An item whose first line was pushed to this page gets its marker here.
   auto* item = line.parent && line.parent->kind == kBlockBox ? static_cast<CBlockBox*>(line.parent) : nullptr;
-  while (item && markerLineOf(*item) == &line && !named(item->getNode(), u"li"))
+  auto holdsMarkerLine = [&](CBlockBox& block) {
+    auto [known, added] = markerLines_.try_emplace(&block, nullptr);
+    if (added) known->second = markerLineOf(block);
+    return known->second == &line;
+  };
+  while (item && holdsMarkerLine(*item) && !named(item->getNode(), u"li"))
     item = item->parent && item->parent->kind == kBlockBox ? static_cast<CBlockBox*>(item->parent) : nullptr;
-  if (item && markerLineOf(*item) == &line && pageOfBox(item) == Before) drawListMarker(*item);
+  if (item && holdsMarkerLine(*item) && pageOfBox(item) == Before) drawListMarker(*item);
 }
 
 // ---- blocks ----

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "corvel/epub_render.h"
@@ -60,6 +61,9 @@ class CMarothRender {
   HDC dc_;
   RECT area_;
   std::unique_ptr<lumeno::Bitmap> fillBitmap_;
+  // Each block's marker line, looked for once a drawing: a block of many
+  // empty lines (line feeds kept) would be looked through again at each.
+  std::unordered_map<const CBlockBox*, CLineBox*> markerLines_;
 };
 
 // While it lives, drawing on `dc` stays between the sides of a page

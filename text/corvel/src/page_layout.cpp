@@ -66,7 +66,7 @@ void PageLayout::startPage(IBox& firstBox, int32_t top) {
   page->firstBox = first;
   setClones(*page, firstBox);
   currentPage = page.get();
-  contentScanFrom_ = first;
+  contentScanFrom_ = edgesScanFrom_ = first;
   pages.push_back(std::move(page));
 }
 
@@ -129,8 +129,8 @@ bool PageLayout::currentPageIsBlank() {
   constexpr uint8_t kDrawnEdges = kHasBorder | kHasBackground;
   if (pageHasContent()) return false;
   const int32_t end = currentPage->endBox == 0 ? boxCount() : currentPage->endBox;
-  for (int32_t i = currentPage->firstBox; i < end; ++i) {
-    const IBox& box = *boxes[size_t(i)];
+  for (edgesScanFrom_ = std::max(edgesScanFrom_, currentPage->firstBox); edgesScanFrom_ < end; ++edgesScanFrom_) {
+    const IBox& box = *boxes[size_t(edgesScanFrom_)];
     if (box.kind == kBlockBox) {
       const auto& block = static_cast<const CBlockBox&>(box);
       const CPellin* element = block.getNode();

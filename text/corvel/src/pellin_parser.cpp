@@ -397,6 +397,13 @@ int32_t CPellinParser::takeKeptIndent() {
   return indent;
 }
 
+// Line feeds kept after the last text of a line, when a block starts or
+// ends before any text follows, still end their lines: no text takes
+// them as line starts, so the block boundary `node` does.
+void CPellinParser::keepFeedsBefore(const IPellin& node) {
+  if (keptBreaks_ > 0 && keepsLineBreaks()) document_->keptFeedsBefore.emplace(&node, keptBreaks_);
+}
+
 // A text that begins right after a dropped break draws the gap; a break
 // followed by more text of the same node became a counted space instead.
 void CPellinParser::noteTextStart() {
@@ -762,9 +769,9 @@ void CPellinParser::completeTagName() {
 
 // The attributes the engine reads are kept in members, the rest (and those
 // kept only as a code or merged into one) for attribute selectors;
-// character references in values are left as written, while href and src
-// are percent-decoded in the document's own encoding so they name package
-// paths.
+// character references in values are left as written (but in class, whose
+// words are read after them), while href and src are percent-decoded in
+// the document's own encoding so they name package paths.
 // The quote ending the value read from `from`, or where the read stops
 // before it: at `limit` (the next poll of the host's progress; one
 // character is read past `from` at least), at a zero character or at the
@@ -782,7 +789,8 @@ void CPellinParser::applyAttribute(std::u16string_view written, bool inText) {
   const std::u16string& name = attributeName_;
   // A long class attribute stays where the document's text has it: the
   // element reads its classes from there, and nothing holds a copy.
-  if (name == u"class" && inText && lumeno::trim(written).size() > kHandedOverText) {
+  const bool references = written.find(u'&') != std::u16string_view::npos;
+  if (name == u"class" && inText && !references && lumeno::trim(written).size() > kHandedOverText) {
     viewClassName(element, lumeno::trim(written));
     textViewed_ = true;
     return;
@@ -791,7 +799,9 @@ void CPellinParser::applyAttribute(std::u16string_view written, bool inText) {
   if (name == u"id")
     element.id = std::move(value);
   else if (name == u"class")
-    setClassName(element, std::move(value));
+    // Its classes are the words between white space as the value means
+    // it: a tab or line feed written as a reference separates two.
+    setClassName(element, references ? services_.dictionary().resolveCharacterReferences(value) : std::move(value));
   else if (name == u"style")
     element.styleText = std::move(value);
   else if (name == u"name")
@@ -955,6 +965,7 @@ int CPellinParser::insertElement() {
   // the open element, so what it holds goes to its parent instead.
   if (services_.dictionary().isEmptyElement(element.name) || element.depth >= kMaxNestingDepth) element.empty = 1;
   if (!hidden_ && displayClassOf(element, services_.dictionary()) == kClassNone) enterHidden(element);
+  if (breaksLine(&element)) keepFeedsBefore(element);
   if ((!breaksLine(&element) || standsOnLine(&element)) && script == FormulaScript::kNone)
     element.gapBefore = droppedBreak_;
   droppedBreak_ = kGapNone;
@@ -1100,12 +1111,14 @@ void CPellinParser::drawFormulaText(std::u16string_view text, FormulaSide inside
 }
 
 void CPellinParser::closeElement() {
+  auto close = std::make_unique<CPellinClose>(endTagName_, *currentElement_);
   if (currentElement_->style && currentElement_->style->box.displayCode != kDisplayInline) {
+    keepFeedsBefore(*close);
     markBoundary();
     spaceOwed_ = standsOnLine(currentElement_);
   }
   if (currentElement_ == hidden_) leaveHidden();
-  document_->appendNode(std::make_unique<CPellinClose>(endTagName_, *currentElement_));
+  document_->appendNode(std::move(close));
   currentElement_ = currentElement_->parent;
 }
 

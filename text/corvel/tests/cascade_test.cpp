@@ -137,6 +137,48 @@ TEST(RuleStore, ClassSelectorsMatchTheClassesOfTheAttribute) {
   }
 }
 
+// The class attribute is split into words after its references are
+// read: white space written as a reference separates classes as written
+// white space does, and a reference inside a word is the character it
+// names.
+TEST(RuleStore, ClassWordsAreSplitAfterReferencesAreRead) {
+  struct Case {
+    const char* selector;
+    std::string classes;
+    bool matches;
+  };
+  const std::string manyClasses = [] {
+    std::string classes;
+    for (int i = 0; i < 1000; ++i) classes += "k" + std::to_string(i) + "&#9;";
+    return classes + "m";
+  }();
+  const Case cases[] = {
+      {".m.n", "m&#9;n", true},
+      {".m.n", "m&#10;n", true},
+      {".m.n", "m&#13;n", true},
+      {".m.n", "m&#x9;n", true},
+      {".m.n", "m&#X0A;n", true},
+      {".m.n", "m&#32;n", true},
+      {".m", "&#13;&#10;m&#12;", true},
+      {".m", "m&#9;n", true},
+      {".mn", "m&#9;n", false},
+      // Not white space: a word.
+      {"[class~='m&n']", "m&amp;n", true},
+      {".m", "m&amp;n", false},
+      {".m", "m&#65;", false},
+      {".mA", "m&#65;", true},
+      // What does not resolve stays as written.
+      {".m", "m&nonesuch;n", false},
+      {"[class~='m&#;n']", "m&#;n", true},
+      // A class attribute too long to be copied, split all the same.
+      {".m.k999", manyClasses, true},
+  };
+  for (const Case& c : cases) {
+    auto loaded = load(std::string(c.selector) + " { color: red }", "<p id='t' class='" + c.classes + "'>x</p>");
+    EXPECT_EQ(colorOf(*loaded, u"t"), c.matches ? kRed : kBlack) << c.selector << " on " << c.classes.substr(0, 40);
+  }
+}
+
 // A class rule is found however many other class rules the sheet holds
 // and whatever its class name holds (dots, a pseudo-element after it),
 // while the element's other classes name no rule.

@@ -198,7 +198,7 @@ TEST(Tokenizer, AQuotedValueIsReadWholeAndPolledThrough) {
   const Case cases[] = {
       {"<p id='t' class=\"" + longClasses + " \">x</p>", u"t", lumeno::utf8ToUtf16(longClasses.substr(1)),
        "<p> [x@p] </p>"},
-      {"<p id=t class='a \"b\" &amp; c'>x</p>", u"t", u"a \"b\" &amp; c", "<p> [x@p] </p>"},
+      {"<p id=t class='a \"b\" &amp; c'>x</p>", u"t", u"a \"b\" & c", "<p> [x@p] </p>"},
       {"<p id=x\"y z\" class=a>x</p>", u"xy z", u"a", "<p> [x@p] </p>"},
       {"<p id=t class=a\"" + longClasses + "\">x</p>", u"t", u"a" + lumeno::utf8ToUtf16(longClasses), "<p> [x@p] </p>"},
       {"<p id='t' class='a" + longClasses, u"", u"", ""},

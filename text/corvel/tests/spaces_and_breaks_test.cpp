@@ -170,6 +170,10 @@ TEST(SpacesAndBreaks, QuotationMarksStayWithTheirWords) {
       "aaaa <i>bbbb Q</i>cccc dd <b>eeee</b> <i>Q</i>ffff <i>gg</i> Q<i>hh</i>.",
       // A closing mark right after an element's word, before a blank.
       "aaaa <i>bbbb</i>Q cccc <b>dd</b>Q<i> eeee</i> <i>ff</i>Q, gg.",
+      // A mark between an element's word and the letters after it (an
+      // apostrophe: <i>John</i>’s), or alone between two elements.
+      "aaaa <code>bbbb</code>Qs cccc <i>dd</i>Qeeee <b>ffff</b>Qgg, hh.",
+      "aaaa <i>bbbb</i>Q<b>cc</b> dddd <i>ee</i>Q<i>ffff</i> gg.",
   };
   for (const char* mark : marks)
     for (const std::string& shape : shapes) {

@@ -19,6 +19,10 @@ class CHtmlDictionary {
   // caller) give their character, a surrogate pair above U+FFFF, nothing for
   // zero.  False when the text does not resolve (no digits, beyond U+10FFFF).
   bool resolveCharacterReference(std::u16string_view reference, std::u16string& replacement) const;
+  // `text` with each reference in it that resolves replaced by its
+  // characters, those that do not left as written: an attribute value as
+  // the document means it.
+  std::u16string resolveCharacterReferences(std::u16string_view text) const;
   bool isEmptyElement(std::u16string_view name) const;
   bool isBlockElement(std::u16string_view name) const;
   size_t namedReferenceCount() const { return references_.size(); }

@@ -181,6 +181,9 @@ class PageLayout {
   PageStarts starts_;
   // Boxes of the current page before this one hold no content.
   int32_t contentScanFrom_ = 0;
+  // Boxes of the current page before this one draw no edge and no marker:
+  // a blank page moved down line after line is read once.
+  int32_t edgesScanFrom_ = 0;
 };
 
 // Every object-carrying (anonymous) box in [firstBox, endBox) of the layout's

@@ -132,6 +132,7 @@ class CPellinParser : public IDocumentHandler {
   bool keepsLineBreaks() const;
   bool startsKeptLine() const;
   int32_t takeKeptIndent();
+  void keepFeedsBefore(const IPellin& node);
   void noteTextStart();
   void flushText();
   void completeTagName();

@@ -48,6 +48,10 @@ class RenderDocument {
   // For a text, inline element or image that begins a line of such an
   // element: the columns of white space before it on that line.
   std::unordered_map<const IPellin*, int32_t> keptIndents;
+  // For the start or end of a block where line feeds an element keeps come
+  // last in a line, with no text after them: how many there are.  Each
+  // ends a line, an empty one too; they count as no object.
+  std::unordered_map<const IPellin*, int32_t> keptFeedsBefore;
   // For a text whose element keeps its spaces: the runs of white space its
   // count collapsed, in order.
   std::unordered_map<const CPellinChunk*, std::vector<KeptSpaces>> keptSpaces;
