@@ -306,8 +306,8 @@ TEST(LibraryMerge, ADownloadOfAListedFileFillsInItsRow) {
   EXPECT_TRUE(merge.registerSeries(u"1000001", u"", *volume, 1));
 
   EXPECT_EQ(library->getAllBookCount(), books);
-  for (const auto& [number, file] : {std::pair{u"100000031", u"/books/10000003101.bpub"},
-                                     std::pair{u"100000011", u"/books/10000001101.bpub"}}) {
+  for (const auto& [number, file] :
+       {std::pair{u"100000031", u"/books/10000003101.bpub"}, std::pair{u"100000011", u"/books/10000001101.bpub"}}) {
     auto row = library->selectDownloadByBookNum(number, u"01", u"A");
     ASSERT_TRUE(row);
     EXPECT_EQ(row->getFileName(), file);

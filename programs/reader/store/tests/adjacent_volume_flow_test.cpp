@@ -19,6 +19,7 @@
 #include "shelf/book_file_download.h"
 #include "store/adjacent_volume_flow.h"
 #include "store/book_store_context.h"
+#include "store/registration_failure.h"
 #include "store_testing/series_on_sale.h"
 #include "testing/held_sqlite_file.h"
 #include "testing/scratch.h"
@@ -301,7 +302,9 @@ TEST_P(VolumeRowsRefused, LeaveNoFileAndNoRowsAndTheFailureIsTold) {
   OpenAdjacentVolume(player_.get(), user_, 1);
   holder.reset();
 
-  EXPECT_TRUE(Has(u"box " + std::u16string(kBookFileDownloadFailed)));
+  EXPECT_TRUE(
+      Has(u"box " + RegistrationFailureText(GetParam() == Refusal::Held ? SaveFailure::Busy : SaveFailure::Other)))
+      << "the failure is told by its cause";
   EXPECT_TRUE(user_.opened.empty());
   EXPECT_FALSE(fs::exists(fs::path(PathOf(kSecondVolumeFile)))) << "a file no row lists was left";
   EXPECT_FALSE(fs::exists(fs::path(shelf::unlistedPath(PathOf(kSecondVolumeFile)))));
@@ -358,6 +361,57 @@ INSTANTIATE_TEST_SUITE_P(
                                         sale["password_input_yn"] = "N";
                                       }}),
     [](const ::testing::TestParamInfo<OwnedVolumeCase>& info) { return std::string(info.param.name); });
+
+// The owned volume, which a free ticket or a zero-price order would also
+// get, arrives whole but its listed row cannot take it: another program
+// holds the library past the write's wait, or the library refuses the
+// row.  The person is told that cause, the flow ends there, and no order
+// is sent for a volume the member has.
+class OwnedVolumeNotRegisteredHere : public AdjacentVolumeFlow, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(OwnedVolumeNotRegisteredHere, EndsTheFlowWithItsCauseAndOrdersNothing) {
+  Start(
+      [](Json& sale) {
+        sale["sell_yn"] = "Y";
+        sale["free_ticket_use_yn"] = "Y";
+        sale["use_able_free_ticket_count"] = "1";
+        sale["sell_able_yn"] = "Y";
+        sale["price"] = "0";
+        sale["password_input_yn"] = "N";
+      },
+      {}, testing::SecondVolume::Owned, 3);
+  testing::ListSeriesVolumeWithoutFile(u"100000012", u"02", 2);
+  const std::u16string list = library_files::libraryFile(library_files::kDownloadFile);
+  std::optional<lumeno::testing::HeldSqliteFile> holder;
+  if (GetParam() == Refusal::Held) {
+    holder.emplace(lumeno::toNativePath(list), lumeno::testing::HeldSqliteFile::Hold::Immediate);
+    ASSERT_TRUE(holder->held());
+  } else {
+    const FW::RefPtr<SQLiteDatabase> rows = SQLiteDatabase::create(list);
+    ASSERT_TRUE(rows->open());
+    ASSERT_TRUE(
+        rows->execSQL(u"create trigger refuse_volume before update on download "
+                      u"when new.book_num = '100000012' begin select raise(abort, 'refused'); end;"));
+    rows->close();
+  }
+  OpenAdjacentVolume(player_.get(), user_, 1);
+  holder.reset();
+
+  const SaveFailure cause = GetParam() == Refusal::Held ? SaveFailure::Busy : SaveFailure::Other;
+  EXPECT_TRUE(Has(u"box " + RegistrationFailureText(cause)));
+  EXPECT_FALSE(Has(u"box " + std::u16string(kBookFileDownloadFailed)));
+  EXPECT_EQ(OrdersSent(), 0u);
+  EXPECT_EQ(Served("shelf.book_file"), 1u);
+  EXPECT_TRUE(user_.opened.empty());
+  EXPECT_FALSE(fs::exists(fs::path(PathOf(kSecondVolumeFile)))) << "a file no row lists was left";
+  EXPECT_EQ(player_->GetNextBookInfo(1), u"");
+}
+
+INSTANTIATE_TEST_SUITE_P(AdjacentVolumeFlow, OwnedVolumeNotRegisteredHere,
+                         ::testing::Values(Refusal::Held, Refusal::FileRowRefused),
+                         [](const ::testing::TestParamInfo<Refusal>& info) {
+                           return info.param == Refusal::Held ? "Held" : "FileRowRefused";
+                         });
 
 TEST_F(AdjacentVolumeFlow, NoOfferAndClosedSalesAreAlerted) {
   Start([](Json&) {});
