@@ -73,7 +73,9 @@ class BookShelf {
   // when a write fails, none.  A file the library lists already (the
   // purchase list's merge lists what the member bought before its download
   // finished) has its row take the record's file name and download time.
-  // False when the rows could not be written.
+  // Another program's hold of the library is waited for without the
+  // library's lock between programs.  False when the rows could not be
+  // written.
   bool registerBook(std::u16string_view userNum, const BookDTO& record, int32_t bookshelfId);
   bool registerSerial(std::u16string_view userNum, const SerialDTO& record, int32_t bookshelfId);
   bool registerSeries(std::u16string_view userNum, std::u16string_view previousSeriesNum, const SeriesDTO& record,
