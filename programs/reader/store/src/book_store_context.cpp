@@ -269,11 +269,14 @@ std::optional<SaveFailure> BookStoreContext::WriteLibraryRow(std::u16string_view
   record.series_count = bookRecord_.series_count > 0 ? bookRecord_.series_count + saleDirection_ : 0;
   table_->registerDownload(table_, &record);
   if (table_->lastWriteFailure) {
+    // The entry tells whether the rows were written, and why not: a read
+    // of them now could meet a hold that began since and tell them unwritten.
     const int outcome = table_->lastWriteFailure(table_);
-    if (outcome != SHELVANE_WRITE_DONE) return SaveFailureOfLibraryWrite(outcome);
+    if (outcome == SHELVANE_WRITE_DONE) return std::nullopt;
+    return SaveFailureOfLibraryWrite(outcome);
   }
-  // The library's entry answers nothing useful; the registration happened
-  // when the library now knows the file.
+  // A library whose entry answers nothing: the registration happened when
+  // the library now knows the file.
   ShelvaneBookInfo registered{};
   const std::u16string& number = sale_.serial_num.empty() ? sale_.book_num : sale_.serial_num;
   const bool listed =
