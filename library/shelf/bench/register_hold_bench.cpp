@@ -70,7 +70,7 @@ Library& library() {
 // Another program's look at the list: it opens the library and reads it.
 size_t readThroughTheLibrary() {
   auto books = Shelvane::create()->selectBookList(1, DownloadDAO::kAllBooks, true, sortOptionTable()[kDefaultSortIndex],
-                                    sortDirectionTable()[0], 0, kBooks);
+                                                  sortDirectionTable()[0], 0, kBooks);
   return books ? books->size() : 0;
 }
 
@@ -99,9 +99,9 @@ BENCHMARK(PlainSqliteRead)->Unit(benchmark::kMillisecond)->Iterations(5);
 // are not one.
 void LibraryReadWhileARegistrationWaits(benchmark::State& state) {
   library();
-  std::optional<HeldSqliteFile> holder(
-      std::in_place, lumeno::toNativePath(library_files::libraryFile(library_files::kDownloadFile)),
-      HeldSqliteFile::Hold::Immediate);
+  std::optional<HeldSqliteFile> holder(std::in_place,
+                                       lumeno::toNativePath(library_files::libraryFile(library_files::kDownloadFile)),
+                                       HeldSqliteFile::Hold::Immediate);
   int waiting[2];
   if (!holder->held() || pipe(waiting) != 0) {
     state.SkipWithError("no sqlite3 holder");
