@@ -198,13 +198,13 @@ FW::RefPtr<DownloadDTO> BookShelf::insertFileRow(const FileFields& fields, int32
   return row;
 }
 
-void BookShelf::applyFileUpdate(DownloadDTO& stored, const FileFields& fields) {
+bool BookShelf::applyFileUpdate(DownloadDTO& stored, const FileFields& fields) {
   const bool newFile = !fields.fileName.empty() && fields.fileName != stored.getFileName();
   const bool newTime = fields.downloadTime != 0 && fields.downloadTime != stored.getDownloadTime();
-  if (!newFile && !newTime) return;
+  if (!newFile && !newTime) return true;
   if (!fields.fileName.empty()) stored.setFileName(fields.fileName);
   if (fields.downloadTime != 0) stored.setDownloadTime(fields.downloadTime);
-  library_->updateDownloadFile(&stored);
+  return library_->updateDownloadFile(&stored);
 }
 
 void BookShelf::renameMovedSeries(std::u16string_view before, std::u16string_view now) {
@@ -487,7 +487,8 @@ const DTOList<SeriesDTO>* BookShelf::getSeriesBooks(std::u16string_view seriesNu
 }
 
 bool BookShelf::registerFile(const FileFields& fields, const BookDTO& record, int32_t bookshelfId) {
-  if (library_->selectDownloadByBookNum(fields.bookNum, fields.splitNum, fields.fileType)) return true;
+  if (auto listed = library_->selectDownloadByBookNum(fields.bookNum, fields.splitNum, fields.fileType))
+    return applyFileUpdate(*listed, fields);
   const int32_t fileKind = fileKindBits(fields.fileType);
   auto groupBook = library_->selectBookByBookNum(fields.bookNum);
   if (groupBook && groupBook->getItemClass() == DownloadDTO::kSingleItem) {
@@ -513,14 +514,15 @@ bool BookShelf::registerFile(const FileFields& fields, const BookDTO& record, in
 
 bool BookShelf::registerBook(std::u16string_view userNum, const BookDTO& record, int32_t bookshelfId) {
   const FileFields fields = fieldsOfRecord(userNum, record);
-  return library_->runDownloadBatch([&] { return registerFile(fields, record, bookshelfId); });
+  return library_->runDownloadBatchWaitingUnlocked([&] { return registerFile(fields, record, bookshelfId); });
 }
 
 bool BookShelf::registerSerial(std::u16string_view userNum, const SerialDTO& record, int32_t bookshelfId) {
   FileFields fields = fieldsOfRecord(userNum, record);
   fields.serialCount = record.getSerialCount();
-  return library_->runDownloadBatch([&] {
-    if (library_->selectDownloadBySerialNum(fields.serialNum, fields.splitNum, fields.fileType)) return true;
+  return library_->runDownloadBatchWaitingUnlocked([&] {
+    if (auto listed = library_->selectDownloadBySerialNum(fields.serialNum, fields.splitNum, fields.fileType))
+      return applyFileUpdate(*listed, fields);
     const int32_t fileKind = fileKindBits(fields.fileType);
     auto groupBook =
         groupBookOf(fields, DownloadDTO::kSerialGroup, DownloadDTO::kSerialGroup | fileKind, fields.title, bookshelfId);
@@ -546,11 +548,12 @@ bool BookShelf::registerSerial(std::u16string_view userNum, const SerialDTO& rec
 bool BookShelf::registerSeries(std::u16string_view userNum, std::u16string_view previousSeriesNum,
                                const SeriesDTO& record, int32_t bookshelfId) {
   FileFields fields = fieldsOfRecord(userNum, record);
-  return library_->runDownloadBatch([&] {
+  return library_->runDownloadBatchWaitingUnlocked([&] {
     if (!previousSeriesNum.empty() && previousSeriesNum != fields.seriesNum) {
       library_->replaceSeriesNum(previousSeriesNum, fields.seriesNum);
     }
-    if (library_->selectDownloadByBookNum(fields.bookNum, fields.splitNum, fields.fileType)) return true;
+    if (auto listed = library_->selectDownloadByBookNum(fields.bookNum, fields.splitNum, fields.fileType))
+      return applyFileUpdate(*listed, fields);
     const int32_t fileKind = fileKindBits(fields.fileType);
     auto groupBook = groupBookOf(fields, DownloadDTO::kSeriesGroup,
                                  fields.serviceKinds | DownloadDTO::kSeriesGroup | fileKind, fields.title, bookshelfId);

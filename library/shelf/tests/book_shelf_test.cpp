@@ -275,5 +275,46 @@ TEST(LibraryMerge, RegisteringADownloadTwiceStoresItOnce) {
   EXPECT_EQ(library->selectSerialByFile(u"se0002", u"004", u"0")->getSerialCount(), 4);
 }
 
+// The purchase list's merge lists a bought book and a series volume before
+// their files are downloaded; a download registered afterwards (the
+// reader's) fills in those rows, adding none beside them.
+TEST(LibraryMerge, ADownloadOfAListedFileFillsInItsRow) {
+  lumeno::testing::TemporaryHome home;
+  auto library = Shelvane::create();
+  BookShelf merge(library);
+  merge.addBook({}, *bookRow(u"100000031", u"01", u"A"), 1);
+  merge.addSeries({}, *seriesRow(u"200000001", u"100000011", u"01"), 1);
+  const int32_t books = library->getAllBookCount();
+  ASSERT_TRUE(library->selectDownloadByBookNum(u"100000031", u"01", u"A")->getFileName().empty());
+
+  auto book = BookDTO::create();
+  book->setBookNum(u"100000031");
+  book->setSplitNum(u"01");
+  book->setFileType(u"A");
+  book->setServiceType(1);
+  book->setFileName(u"/books/10000003101.bpub");
+  book->setDownloadTime(5000);
+  EXPECT_TRUE(merge.registerBook(u"1000001", *book, 1));
+  auto volume = SeriesDTO::create();
+  volume->setSeriesNum(u"200000001");
+  volume->setBookNum(u"100000011");
+  volume->setSplitNum(u"01");
+  volume->setFileType(u"A");
+  volume->setServiceType(1);
+  volume->setFileName(u"/books/10000001101.bpub");
+  volume->setDownloadTime(5000);
+  EXPECT_TRUE(merge.registerSeries(u"1000001", u"", *volume, 1));
+
+  EXPECT_EQ(library->getAllBookCount(), books);
+  for (const auto& [number, file] :
+       {std::pair{u"100000031", u"/books/10000003101.bpub"}, std::pair{u"100000011", u"/books/10000001101.bpub"}}) {
+    auto row = library->selectDownloadByBookNum(number, u"01", u"A");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->getFileName(), file);
+    EXPECT_EQ(row->getDownloadTime(), 5000);
+  }
+  EXPECT_EQ(library->selectSeriesByFile(u"100000011", u"01", u"A")->getFileName(), u"/books/10000001101.bpub");
+}
+
 }  // namespace
 }  // namespace shelf

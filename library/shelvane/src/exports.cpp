@@ -318,7 +318,9 @@ int getBookInfo(Shelvane_Tag* table, ShelvaneText number, ShelvaneText splitNum,
 
 int registerDownload(Shelvane_Tag* table, const ShelvaneBookInfo* record) {
   auto* self = object(table);
-  if (self && record) guarded([&] { self->registerDownload(*record); });
+  if (!self || !record) return 0;
+  self->setLastWriteFailure(SHELVANE_WRITE_FAILED);  // what an exception leaves
+  guarded([&] { self->setLastWriteFailure(self->registerDownload(*record)); });
   return 0;
 }
 

@@ -9,23 +9,11 @@
 #include "db/sqlite.h"
 #include "shelvane_impl.h"
 #include "waiting_note_writes.h"
+#include "write_failure.h"
 
 namespace lumeno::shelvane {
 
 namespace {
-
-int writeFailureOf(SQLiteFailure failure) {
-  switch (failure) {
-    case SQLiteFailure::FullDisk:
-      return SHELVANE_WRITE_DISK_FULL;
-    case SQLiteFailure::NotWritable:
-      return SHELVANE_WRITE_NOT_WRITABLE;
-    case SQLiteFailure::Busy:
-      return SHELVANE_WRITE_BUSY;
-    default:  // a write refused without a failing call is no disk's fault either
-      return SHELVANE_WRITE_FAILED;
-  }
-}
 
 // One try of a change: one of SHELVANE_WRITE_…, by the cause of this very
 // write; `damaged` when SQLite found the notes file damaged.  A write

@@ -16,6 +16,7 @@
 #include "storebook/book_file_name.h"
 #include "storebook/book_kinds.h"
 #include "waiting_notes_list.h"
+#include "write_failure.h"
 
 using lumeno::shelvane::BookFile;
 using lumeno::shelvane::NoteChange;
@@ -502,7 +503,7 @@ bool Shelvane_impl::getBookInfo(std::u16string_view number, std::u16string_view 
   return true;
 }
 
-void Shelvane_impl::registerDownload(const ShelvaneBookInfo& record) {
+int Shelvane_impl::registerDownload(const ShelvaneBookInfo& record) {
   auto describe = [&](BookDTO& entry) {
     entry.setUserNum(textOf(record.user_num));
     entry.setOrderNum(record.order_num);
@@ -525,27 +526,31 @@ void Shelvane_impl::registerDownload(const ShelvaneBookInfo& record) {
   shelf::BookShelf books(library_);
   const int32_t shelfId = shelf::VantiroShelf::defaultBookshelfId;
   std::u16string cover;
+  bool written = false;
+  forgetSQLiteFailure();
   if (record.series_num[0] != u'\0') {
     auto volume = SeriesDTO::create();
     describe(*volume);
     volume->setSeriesNum(textOf(record.series_num));
     volume->setSeriesCount(record.series_count);
-    books.registerSeries(u"", textOf(record.before_series_num), *volume, shelfId);
+    written = books.registerSeries(u"", textOf(record.before_series_num), *volume, shelfId);
     cover = volume->getBookNum();
   } else if (record.serial_num[0] != u'\0') {
     auto episode = SerialDTO::create();
     describe(*episode);
     episode->setSerialNum(textOf(record.serial_num));
     episode->setSerialCount(record.serialcount);
-    books.registerSerial(u"", *episode, shelfId);
+    written = books.registerSerial(u"", *episode, shelfId);
     cover = episode->getSerialNum();
   } else if (record.book_num[0] != u'\0') {
     auto book = BookDTO::create();
     describe(*book);
-    books.registerBook(u"", *book, shelfId);
+    written = books.registerBook(u"", *book, shelfId);
     cover = book->getBookNum();
   } else {
-    return;
+    return SHELVANE_WRITE_DONE;
   }
+  if (!written) return lumeno::shelvane::writeFailureOf(lastSQLiteFailure());
   data_->addCoverImageJob(cover);
+  return SHELVANE_WRITE_DONE;
 }

@@ -124,8 +124,9 @@ class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag 
   bool getBookInfo(std::u16string_view number, std::u16string_view splitNum, std::u16string_view fileType,
                    ShelvaneBookInfo& out);
   // Registers a book file the reader downloaded on the default bookshelf
-  // and queues its cover.
-  void registerDownload(const ShelvaneBookInfo& record);
+  // and queues its cover: SHELVANE_WRITE_DONE, or why its rows were not
+  // written (then none of them is).
+  int registerDownload(const ShelvaneBookInfo& record);
 
   // Row and record conversions; texts are cut to the record's widths.
   static void toShelvaneReadInfo(const NoteFields& row, ShelvaneReadInfo& record);

@@ -65,6 +65,17 @@ class DownloadDAO : public FW::RefCounted<DownloadDAO>, public Sqlite3Help<Downl
     return Sqlite3Help::runBatch(body);
   }
 
+  // Runs `body()` as runBatch does, but never holds the "DownloadDAO mutex"
+  // while another program's hold of the file is waited out, so other
+  // programs keep reading the list meanwhile: the wait for the file's write
+  // lock is made with the mutex let go, and a batch that meets a hold all
+  // the same (another program took the file in between, or still reads it
+  // as the batch commits) is given up whole and tried again after the next
+  // wait, for as long as a statement of this thread may wait (BusyWait).
+  // `body` may run more than once, so it changes nothing but the file.  A
+  // batch inside a batch runs as runBatch.  True when committed.
+  bool runBatchWaitingUnlocked(const std::function<bool()>& body);
+
   // Column cipher.  Enciphers the text's UTF-16LE bytes into `output`: the
   // byte count, or 0 when the result would not fit or there is no key.
   int32_t encipherColumn(std::u16string_view text, uint8_t* output, int32_t capacity);

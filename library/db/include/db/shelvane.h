@@ -113,6 +113,12 @@ class Shelvane : public FW::RefCounted<Shelvane> {
   // kept only when `body` answers true and no statement failed.  For long
   // runs of writes (the library merge).  True when committed.
   bool runDownloadBatch(const std::function<bool()>& body) { return download_->runBatch(body); }
+  // The same for a body that may run again (it changes nothing but the
+  // file), which then waits for another program's hold with the lock
+  // between programs let go (DownloadDAO::runBatchWaitingUnlocked).
+  bool runDownloadBatchWaitingUnlocked(const std::function<bool()>& body) {
+    return download_->runBatchWaitingUnlocked(body);
+  }
   // Keeps download.db's connection open between operations until the
   // matching release (see Sqlite3Help::holdConnection): a view that lists
   // the library again at every filter, sort or search change holds it.

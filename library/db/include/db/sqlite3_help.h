@@ -63,6 +63,13 @@ class Sqlite3Help {
     if (holds_ > 0 && --holds_ == 0 && batchDepth_ == 0) database_->close();
   }
 
+  // Whether this thread runs a batch of this file now (another thread's
+  // batch is waited for, as any operation waits for it).
+  bool inBatch() {
+    std::lock_guard lock(connectionMutex_);
+    return batchDepth_ > 0;
+  }
+
   bool isSchemaReady() const { return schemaReady_; }
   int getVersion() const { return version_; }
 
@@ -88,6 +95,24 @@ class Sqlite3Help {
       }
     } closer{getDatabase(), batchDepth_ > 0, holds_ > 0};
     return body(*closer.db);
+  }
+
+  // How long a statement of this thread on the file may wait now for
+  // another connection's lock (BusyWait::current), in milliseconds.
+  int allowedWaitMs() {
+    return runOperation([](SQLiteDatabase& db) { return BusyWait::current(db.handle()); });
+  }
+
+  // Waits up to `waitMs` until the file's write lock is free and lets it go
+  // at once: for a writer that must not hold another lock while another
+  // program holds the file.  Whether the lock was free.
+  bool waitUntilWritable(int waitMs) {
+    return runOperation([&](SQLiteDatabase& db) {
+      const BusyWait waitOfThisCall(waitMs, BusyWait::HeldMemory::Ignored);
+      if (!db.beginTransaction()) return false;
+      db.endTransaction();  // rolled back: nothing was written
+      return true;
+    });
   }
 
   // Runs `body()` as one batch: every operation it makes on this thread

@@ -70,8 +70,12 @@ class BookShelf {
 
   // Registers a downloaded book, serial episode or series volume from its
   // library record, as one batch of the library: all its rows are kept, or,
-  // when a write fails, none.  Nothing happens when its file has a download
-  // row.  False when the rows could not be written.
+  // when a write fails, none.  A file the library lists already (the
+  // purchase list's merge lists what the member bought before its download
+  // finished) has its row take the record's file name and download time.
+  // Another program's hold of the library is waited for without the
+  // library's lock between programs.  False when the rows could not be
+  // written.
   bool registerBook(std::u16string_view userNum, const BookDTO& record, int32_t bookshelfId);
   bool registerSerial(std::u16string_view userNum, const SerialDTO& record, int32_t bookshelfId);
   bool registerSeries(std::u16string_view userNum, std::u16string_view previousSeriesNum, const SeriesDTO& record,
@@ -87,7 +91,9 @@ class BookShelf {
 
  private:
   FW::RefPtr<DownloadDTO> insertFileRow(const FileFields& fields, int32_t serviceType);
-  void applyFileUpdate(DownloadDTO& stored, const FileFields& fields);
+  // Gives a stored file row the fields' file and time where they differ;
+  // false when the change was not written.
+  bool applyFileUpdate(DownloadDTO& stored, const FileFields& fields);
   void renameMovedSeries(std::u16string_view before, std::u16string_view now);
   FW::RefPtr<SeriesDTO> turnIntoVolumeGroup(BookDTO& groupBook, std::u16string_view userNum, int32_t newFileKind,
                                             int32_t newBookType);

@@ -181,8 +181,10 @@ struct Shelvane_Tag {
    * the store. */
   int (*awaitSync)(Shelvane_Tag* table);
   /* Why the table's last note write (saveLastPosition, addReadInfo,
-   * deleteReadInfo, updateColor, updateMemo) failed: one of
-   * SHELVANE_WRITE_…; SHELVANE_WRITE_DONE when it stored its change. */
+   * deleteReadInfo, updateColor, updateMemo) or registerDownload failed:
+   * one of SHELVANE_WRITE_…; SHELVANE_WRITE_DONE when it stored its
+   * change.  For registerDownload SHELVANE_WRITE_BUSY means another program
+   * held the download list past the write's wait. */
   int (*lastWriteFailure)(Shelvane_Tag* table);
   /* Whether the store's place `store_place` (as fetchServerPosition
    * answered it) stands over the place stored here and is to be offered:

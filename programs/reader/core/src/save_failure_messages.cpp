@@ -3,6 +3,7 @@
 #include "reader/save_failure_messages.h"
 
 #include "platform/user_files.h"
+#include "shelvane/shelvane.h"
 
 namespace Qorin {
 
@@ -32,6 +33,25 @@ int32_t SaveFailureMessage(int32_t notSaved, const std::filesystem::path& place,
   }
   if (notSaved < kMessagePositionNotSaved || notSaved > kMessageHighlightNotSaved) return notSaved;
   return first + (notSaved - kMessagePositionNotSaved);
+}
+
+SaveFailure SaveFailureOfLibraryWrite(int outcome) {
+  switch (outcome) {
+    case SHELVANE_WRITE_DISK_FULL:
+      return SaveFailure::FullDisk;
+    case SHELVANE_WRITE_NOT_WRITABLE:
+      return SaveFailure::NotWritable;
+    case SHELVANE_WRITE_BUSY:
+      return SaveFailure::Busy;
+    case SHELVANE_WRITE_FAILED:
+      return SaveFailure::Other;
+    case SHELVANE_WRITE_REFUSED:
+      return SaveFailure::NoteChanged;
+    case SHELVANE_WRITE_KEPT_FILE:
+      return SaveFailure::KeptFileRefused;
+    default:
+      return SaveFailure::Unknown;
+  }
 }
 
 }  // namespace Qorin

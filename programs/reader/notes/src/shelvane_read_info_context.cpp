@@ -750,22 +750,7 @@ std::filesystem::path ShelvaneReadInfoContext::Place() const {
 
 SaveFailure ShelvaneReadInfoContext::LastSaveFailure() const {
   if (!table_) return SaveFailure::Unknown;
-  switch (table_->lastWriteFailure(table_.get())) {
-    case SHELVANE_WRITE_DISK_FULL:
-      return SaveFailure::FullDisk;
-    case SHELVANE_WRITE_NOT_WRITABLE:
-      return SaveFailure::NotWritable;
-    case SHELVANE_WRITE_BUSY:
-      return SaveFailure::Busy;
-    case SHELVANE_WRITE_FAILED:
-      return SaveFailure::Other;
-    case SHELVANE_WRITE_REFUSED:
-      return SaveFailure::NoteChanged;
-    case SHELVANE_WRITE_KEPT_FILE:
-      return SaveFailure::KeptFileRefused;
-    default:
-      return SaveFailure::Unknown;
-  }
+  return SaveFailureOfLibraryWrite(table_->lastWriteFailure(table_.get()));
 }
 
 }  // namespace Qorin

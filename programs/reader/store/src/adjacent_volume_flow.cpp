@@ -64,16 +64,14 @@ void BuyAdjacentVolume(COstra& player, AdjacentVolumeUi& ui, const StoreBookInfo
   }
   if (!orderPlaced && !ui.Pay(sale, service, direction)) return;
   std::u16string path;
+  // A failed download or registration was told by the store context, each
+  // by its own words.
   const bool done = ui.RunStoreWork([&] {
     if (!player.DownloadAndRegister(service)) return false;
     path = player.GetDownloadedFilePath();
     return true;
   });
-  if (!done) {
-    ui.ShowMessage(kBookFileDownloadFailed);
-    return;
-  }
-  if (!path.empty()) ui.OpenVolume(path);
+  if (done && !path.empty()) ui.OpenVolume(path);
 }
 
 }  // namespace

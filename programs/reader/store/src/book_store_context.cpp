@@ -7,6 +7,7 @@
 #include "reader/server_date.h"
 #include "runenv/program_folder.h"
 #include "shelf/book_file_download.h"
+#include "store/registration_failure.h"
 #include "store/store_order_protocol.h"
 
 namespace Qorin {
@@ -159,8 +160,13 @@ bool BookStoreContext::OrderWithoutPayment(std::u16string_view service) {
   return Qorin::OrderWithoutPayment(*this, sale_, RecordServiceType(), service);
 }
 
+// Each failure is told here: the registration's by its own cause.
 bool BookStoreContext::DownloadAndRegister(std::u16string_view service) {
-  return DownloadPurchasedBook() && RegisterPurchasedBook(service);
+  if (!DownloadPurchasedBook()) {
+    ShowMessage(kBookFileDownloadFailed);
+    return false;
+  }
+  return RegisterPurchasedBook(service);
 }
 
 bool BookStoreContext::ValidatePassword(std::u16string_view password, std::u16string_view passwordFlag) {
@@ -226,15 +232,16 @@ bool BookStoreContext::DownloadPurchasedBook() {
 // book the library does not know, also after a failure the person is told.
 bool BookStoreContext::RegisterPurchasedBook(std::u16string_view service) {
   if (downloadedPath_.empty()) return false;
-  const bool listed = WriteLibraryRow(service);
-  shelf::settleUnlistedFile(downloadedPath_, listed);
-  return listed;
+  const std::optional<SaveFailure> failure = WriteLibraryRow(service);
+  shelf::settleUnlistedFile(downloadedPath_, !failure);
+  if (failure) ShowMessage(RegistrationFailureText(*failure));
+  return !failure;
 }
 
-bool BookStoreContext::WriteLibraryRow(std::u16string_view service) {
+std::optional<SaveFailure> BookStoreContext::WriteLibraryRow(std::u16string_view service) {
   // Without a member the store knows, or without a library, nothing can be
   // registered: that is a failure, not a quiet success.
-  if (sale_.id.empty() || !table_) return false;
+  if (sale_.id.empty() || !table_) return SaveFailure::Unknown;
   ShelvaneBookInfo record{};
   record.service_type = ServiceTypeFromName(service);
   record.order_num = shelf::decimalValue(sale_.order_num);
@@ -261,13 +268,22 @@ bool BookStoreContext::WriteLibraryRow(std::u16string_view service) {
   // takes the place beside the open one rather than the open one's own.
   record.series_count = bookRecord_.series_count > 0 ? bookRecord_.series_count + saleDirection_ : 0;
   table_->registerDownload(table_, &record);
-  // The library's entry answers nothing useful; the registration happened
-  // when the library now knows the file.
+  if (table_->lastWriteFailure) {
+    // The entry tells whether the rows were written, and why not: a read
+    // of them now could meet a hold that began since and tell them unwritten.
+    const int outcome = table_->lastWriteFailure(table_);
+    if (outcome == SHELVANE_WRITE_DONE) return std::nullopt;
+    return SaveFailureOfLibraryWrite(outcome);
+  }
+  // A library whose entry answers nothing: the registration happened when
+  // the library now knows the file.
   ShelvaneBookInfo registered{};
   const std::u16string& number = sale_.serial_num.empty() ? sale_.book_num : sale_.serial_num;
-  return table_->getBookInfo(table_, number.c_str(), sale_.split_num.c_str(), sale_.file_type.c_str(),
-                             &registered) == 1 &&
-         RecordText(registered.file_name) == downloadedPath_;
+  const bool listed =
+      table_->getBookInfo(table_, number.c_str(), sale_.split_num.c_str(), sale_.file_type.c_str(), &registered) == 1 &&
+      RecordText(registered.file_name) == downloadedPath_;
+  if (!listed) return SaveFailure::Unknown;
+  return std::nullopt;
 }
 
 void BookStoreContext::ShowMessage(std::u16string_view text) {

@@ -19,6 +19,7 @@
 #include "shelf/book_file_download.h"
 #include "store/adjacent_volume_flow.h"
 #include "store/book_store_context.h"
+#include "store/registration_failure.h"
 #include "store_testing/series_on_sale.h"
 #include "testing/held_sqlite_file.h"
 #include "testing/scratch.h"
@@ -62,10 +63,12 @@ struct ScriptedUser : AdjacentVolumeUi {
 
 class AdjacentVolumeFlow : public ::testing::Test {
  protected:
-  void Start(const std::function<void(Json&)>& change, std::vector<std::string> faults = {}) {
+  // `openBookService` is how the member got volume 1 (3: a free ticket).
+  void Start(const std::function<void(Json&)>& change, std::vector<std::string> faults = {},
+             testing::SecondVolume owned = testing::SecondVolume::NotOwned, int32_t openBookService = 1) {
     lumeno::testing::StoreSimulatorOptions options;
     options.tls = true;
-    options.fixtures = testing::FixturesWithSecondVolume(scratch_.path() / "fixtures", change);
+    options.fixtures = testing::FixturesWithSecondVolume(scratch_.path() / "fixtures", change, owned);
     options.faults = std::move(faults);
     simulator_ = std::make_unique<lumeno::testing::StoreSimulatorProcess>(options);
     setenv("LUMENO_CA_FILE", simulator_->certificateFile().c_str(), 1);
@@ -73,7 +76,7 @@ class AdjacentVolumeFlow : public ::testing::Test {
                                lumeno::RegistryValue::string(lumeno::utf8ToUtf16(simulator_->host())));
     bookFolder_ = lumeno::ProgramFolder().GetBookFolder();
     fs::create_directories(fs::path(bookFolder_));
-    Register(u"100000011", u"01", kFirstVolumeFile, 1);
+    testing::RegisterSeriesVolume(bookFolder_, u"100000011", u"01", kFirstVolumeFile, 1, openBookService);
     services_.storeContext = [this](std::u16string_view path, std::u16string_view member) {
       auto context = std::make_unique<BookStoreContext>(std::u16string(path), std::u16string(member));
       context->SetMessageSink([this](std::u16string_view text) { user_.ShowMessage(text); });
@@ -96,6 +99,8 @@ class AdjacentVolumeFlow : public ::testing::Test {
   }
 
   size_t Served(std::string_view route) const { return simulator_->requestsOf(route).size(); }
+  // Every order the store was sent: carts, free tickets and payments.
+  size_t OrdersSent() const { return Served("order.cart") + Served("order.freeticket") + Served("order.process"); }
   bool Has(std::u16string_view text) const {
     return std::find(user_.shown.begin(), user_.shown.end(), text) != user_.shown.end();
   }
@@ -297,7 +302,9 @@ TEST_P(VolumeRowsRefused, LeaveNoFileAndNoRowsAndTheFailureIsTold) {
   OpenAdjacentVolume(player_.get(), user_, 1);
   holder.reset();
 
-  EXPECT_TRUE(Has(u"box " + std::u16string(kBookFileDownloadFailed)));
+  EXPECT_TRUE(
+      Has(u"box " + RegistrationFailureText(GetParam() == Refusal::Held ? SaveFailure::Busy : SaveFailure::Other)))
+      << "the failure is told by its cause";
   EXPECT_TRUE(user_.opened.empty());
   EXPECT_FALSE(fs::exists(fs::path(PathOf(kSecondVolumeFile)))) << "a file no row lists was left";
   EXPECT_FALSE(fs::exists(fs::path(shelf::unlistedPath(PathOf(kSecondVolumeFile)))));
@@ -306,6 +313,101 @@ TEST_P(VolumeRowsRefused, LeaveNoFileAndNoRowsAndTheFailureIsTold) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AdjacentVolumeFlow, VolumeRowsRefused,
+                         ::testing::Values(Refusal::Held, Refusal::FileRowRefused),
+                         [](const ::testing::TestParamInfo<Refusal>& info) {
+                           return info.param == Refusal::Held ? "Held" : "FileRowRefused";
+                         });
+
+// The member owns volume 2 and the library lists it without its file (the
+// purchase list's merge listed it, the shelf's download did not finish):
+// the reader downloads it once, the listed row takes its file, and it
+// opens, with no order sent, however else the store would also let it be
+// had (a free ticket for a book read with one, a zero price).
+struct OwnedVolumeCase {
+  const char* name;
+  int32_t openBookService;
+  std::function<void(Json&)> sale;
+};
+void PrintTo(const OwnedVolumeCase& owned, std::ostream* out) { *out << owned.name; }
+class OwnedVolumeListedWithoutFile : public AdjacentVolumeFlow, public ::testing::WithParamInterface<OwnedVolumeCase> {};
+
+TEST_P(OwnedVolumeListedWithoutFile, IsDownloadedIntoItsRowAndOpensWithoutAnOrder) {
+  Start(GetParam().sale, {}, testing::SecondVolume::Owned, GetParam().openBookService);
+  testing::ListSeriesVolumeWithoutFile(u"100000012", u"02", 2);
+  OpenAdjacentVolume(player_.get(), user_, 1);
+
+  EXPECT_EQ(user_.opened, PathOf(kSecondVolumeFile));
+  EXPECT_EQ(OrdersSent(), 0u);
+  EXPECT_EQ(Served("shelf.book_file"), 1u);
+  EXPECT_FALSE(Has(u"box " + std::u16string(kBookFileDownloadFailed)));
+  // The row the library listed now names the file: the volume is on the shelf.
+  EXPECT_EQ(player_->GetNextBookInfo(1), PathOf(kSecondVolumeFile));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AdjacentVolumeFlow, OwnedVolumeListedWithoutFile,
+    ::testing::Values(OwnedVolumeCase{"Bought", 1, [](Json& sale) { sale["sell_yn"] = "Y"; }},
+                      OwnedVolumeCase{"FreeTicketBook", 3,
+                                      [](Json& sale) {
+                                        sale["sell_yn"] = "Y";
+                                        sale["free_ticket_use_yn"] = "Y";
+                                        sale["use_able_free_ticket_count"] = "1";
+                                      }},
+                      OwnedVolumeCase{"ZeroPrice", 1,
+                                      [](Json& sale) {
+                                        sale["sell_yn"] = "Y";
+                                        sale["sell_able_yn"] = "Y";
+                                        sale["price"] = "0";
+                                        sale["password_input_yn"] = "N";
+                                      }}),
+    [](const ::testing::TestParamInfo<OwnedVolumeCase>& info) { return std::string(info.param.name); });
+
+// The owned volume, which a free ticket or a zero-price order would also
+// get, arrives whole but its listed row cannot take it: another program
+// holds the library past the write's wait, or the library refuses the
+// row.  The person is told that cause, the flow ends there, and no order
+// is sent for a volume the member has.
+class OwnedVolumeNotRegisteredHere : public AdjacentVolumeFlow, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(OwnedVolumeNotRegisteredHere, EndsTheFlowWithItsCauseAndOrdersNothing) {
+  Start(
+      [](Json& sale) {
+        sale["sell_yn"] = "Y";
+        sale["free_ticket_use_yn"] = "Y";
+        sale["use_able_free_ticket_count"] = "1";
+        sale["sell_able_yn"] = "Y";
+        sale["price"] = "0";
+        sale["password_input_yn"] = "N";
+      },
+      {}, testing::SecondVolume::Owned, 3);
+  testing::ListSeriesVolumeWithoutFile(u"100000012", u"02", 2);
+  const std::u16string list = library_files::libraryFile(library_files::kDownloadFile);
+  std::optional<lumeno::testing::HeldSqliteFile> holder;
+  if (GetParam() == Refusal::Held) {
+    holder.emplace(lumeno::toNativePath(list), lumeno::testing::HeldSqliteFile::Hold::Immediate);
+    ASSERT_TRUE(holder->held());
+  } else {
+    const FW::RefPtr<SQLiteDatabase> rows = SQLiteDatabase::create(list);
+    ASSERT_TRUE(rows->open());
+    ASSERT_TRUE(
+        rows->execSQL(u"create trigger refuse_volume before update on download "
+                      u"when new.book_num = '100000012' begin select raise(abort, 'refused'); end;"));
+    rows->close();
+  }
+  OpenAdjacentVolume(player_.get(), user_, 1);
+  holder.reset();
+
+  const SaveFailure cause = GetParam() == Refusal::Held ? SaveFailure::Busy : SaveFailure::Other;
+  EXPECT_TRUE(Has(u"box " + RegistrationFailureText(cause)));
+  EXPECT_FALSE(Has(u"box " + std::u16string(kBookFileDownloadFailed)));
+  EXPECT_EQ(OrdersSent(), 0u);
+  EXPECT_EQ(Served("shelf.book_file"), 1u);
+  EXPECT_TRUE(user_.opened.empty());
+  EXPECT_FALSE(fs::exists(fs::path(PathOf(kSecondVolumeFile)))) << "a file no row lists was left";
+  EXPECT_EQ(player_->GetNextBookInfo(1), u"");
+}
+
+INSTANTIATE_TEST_SUITE_P(AdjacentVolumeFlow, OwnedVolumeNotRegisteredHere,
                          ::testing::Values(Refusal::Held, Refusal::FileRowRefused),
                          [](const ::testing::TestParamInfo<Refusal>& info) {
                            return info.param == Refusal::Held ? "Held" : "FileRowRefused";

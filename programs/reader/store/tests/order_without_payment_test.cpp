@@ -58,8 +58,10 @@ TEST(OrderWithoutPayment, TriesOwnedThenFreeTicketThenFreeAndReportsOnceWhenAllF
        {"freeticket", "cart", "pay", "download", "register"}, true},
       {"free volume", u"N", 0, 2, {}, {"cart", "pay", "download", "register"}, true},
       {"free volume, cart refused", u"N", 0, 1, {"cart"}, {"cart", "message"}, false},
-      {"free volume, registration failed", u"N", 0, 1, {"register"},
-       {"cart", "pay", "download", "register", "message"}, false},
+      // A registration that failed told its own cause; nothing is ordered
+      // after a volume arrived whole.
+      {"free volume, registration failed", u"N", 0, 1, {"register"}, {"cart", "pay", "download", "register"}, false},
+      {"owned free-ticket free volume, registration failed", u"Y", 0, 3, {"register"}, {"download", "register"}, false},
       {"nothing applies", u"N", 500, 1, {}, {"message"}, false},
   };
   for (const Case& c : cases) {

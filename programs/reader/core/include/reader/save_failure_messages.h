@@ -52,6 +52,10 @@ inline constexpr int32_t kMessageHighlightKeptFileRefused = 104;
 // What stopped a write, when the writer could tell.
 enum class SaveFailure { Unknown, FullDisk, NotWritable, Busy, Other, NoteChanged, KeptFileRefused };
 
+// The cause the library's table gave for its last write (one of its
+// SHELVANE_WRITE_… values).
+SaveFailure SaveFailureOfLibraryWrite(int outcome);
+
 // The message for a change (one of the kMessage…NotSaved) that did not reach
 // `place`, the file it is written to: its …NotWritable twin when the place
 // cannot be written at all (a read-only disk, a folder without write

@@ -23,11 +23,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "reader/save_failure_messages.h"
 #include "reader/store_book_info.h"
 #include "reader/store_context.h"
 #include "shelvane/shelvane.h"
@@ -91,9 +93,9 @@ class BookStoreContext : public StoreContext, private PurchaseSteps {
   int32_t QueryCouponDiscount(std::u16string_view couponNumber, int32_t price, std::u16string_view service);
   // The library's service type of the open book, 0 without a download row.
   int32_t RecordServiceType();
-  // Writes the library's row of the downloaded volume; true when the
-  // library now names its file.
-  bool WriteLibraryRow(std::u16string_view service);
+  // Writes the library's row of the downloaded volume: nothing when the
+  // library now names its file, else why not.
+  std::optional<SaveFailure> WriteLibraryRow(std::u16string_view service);
 
   lumeno::BookFileName keys_;
   std::u16string memberNumber_;

@@ -21,6 +21,7 @@ class PurchaseSteps {
                              std::u16string_view password, std::u16string_view payMethod,
                              std::u16string_view service) = 0;
   virtual bool DownloadPurchasedBook() = 0;
+  // False when the library did not take the volume; the person was told why.
   virtual bool RegisterPurchasedBook(std::u16string_view service) = 0;
   virtual void ShowMessage(std::u16string_view text) = 0;
 };
@@ -30,8 +31,10 @@ inline constexpr char16_t kBookFileDownloadFailed[] = u"책파일을 다운로�
 // Tries, until one succeeds: the download of an owned volume; a free-ticket
 // order when the open book was read with a free ticket (`bookServiceType`
 // 3); a cart and a zero-price order when the volume is free.  Each success
-// downloads and registers.  When none succeeds the user is told once and
-// the answer is false.  A registration that did not happen is a failure.
+// downloads and registers.  A download that arrived whole ends the tries
+// with its registration's outcome: a registration that did not happen is a
+// failure, told by the registration itself, and no order follows.  When no
+// download arrives the user is told once and the answer is false.
 bool OrderWithoutPayment(PurchaseSteps& steps, const StoreBookInfo& sale, int32_t bookServiceType,
                          std::u16string_view service);
 

@@ -11,7 +11,8 @@ namespace Qorin::testing {
 
 namespace fs = std::filesystem;
 
-fs::path FixturesWithSecondVolume(const fs::path& folder, const std::function<void(nlohmann::json&)>& change) {
+fs::path FixturesWithSecondVolume(const fs::path& folder, const std::function<void(nlohmann::json&)>& change,
+                                  SecondVolume owned) {
   const fs::path source = lumeno::testing::StoreSimulatorProcess::defaultFixtures();
   fs::create_directories(folder);
   for (const auto& entry : fs::directory_iterator(source)) {
@@ -20,7 +21,7 @@ fs::path FixturesWithSecondVolume(const fs::path& folder, const std::function<vo
   }
   nlohmann::json document = nlohmann::json::parse(std::ifstream(source / "store.json"));
   auto& files = document["files"];
-  for (auto row = files.begin(); row != files.end();)
+  for (auto row = files.begin(); row != files.end() && owned == SecondVolume::NotOwned;)
     row = row->value("book_num", "") == "100000012" ? files.erase(row) : row + 1;
   for (auto& sale : document["sales"]) {
     if (sale.value("book_num", "") != "100000012") continue;
@@ -34,12 +35,12 @@ fs::path FixturesWithSecondVolume(const fs::path& folder, const std::function<vo
   return folder;
 }
 
-std::u16string RegisterSeriesVolume(std::u16string_view bookFolder, std::u16string_view bookNum,
-                                    std::u16string_view split, std::u16string_view name, int32_t place) {
-  const std::u16string path = std::u16string(bookFolder) + u"/" + std::u16string(name);
-  std::ofstream(fs::path(path)) << "book";
+namespace {
+
+void registerVolume(std::u16string_view bookNum, std::u16string_view split, std::u16string_view path, int32_t place,
+                    int32_t serviceType) {
   ShelvaneBookInfo record{};
-  record.service_type = 1;
+  record.service_type = serviceType;
   SetRecordText(record.user_num, u"1000001");
   SetRecordText(record.book_num, bookNum);
   SetRecordText(record.split_num, split);
@@ -52,7 +53,21 @@ std::u16string RegisterSeriesVolume(std::u16string_view bookFolder, std::u16stri
     table->registerDownload(table, &record);
     table->release(table);
   }
+}
+
+}  // namespace
+
+std::u16string RegisterSeriesVolume(std::u16string_view bookFolder, std::u16string_view bookNum,
+                                    std::u16string_view split, std::u16string_view name, int32_t place,
+                                    int32_t serviceType) {
+  const std::u16string path = std::u16string(bookFolder) + u"/" + std::u16string(name);
+  std::ofstream(fs::path(path)) << "book";
+  registerVolume(bookNum, split, path, place, serviceType);
   return path;
+}
+
+void ListSeriesVolumeWithoutFile(std::u16string_view bookNum, std::u16string_view split, int32_t place) {
+  registerVolume(bookNum, split, u"", place, 1);
 }
 
 }  // namespace Qorin::testing
