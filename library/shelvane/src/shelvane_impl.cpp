@@ -453,6 +453,13 @@ bool Shelvane_impl::findAdjacentVolume(std::u16string_view number, std::u16strin
   return false;
 }
 
+std::u16string Shelvane_impl::bookTitle(const BookFile& file) {
+  ShelvaneBookInfo info{};
+  if (getBookInfo(file.bookNum, file.splitNum, file.fileType, info) && info.title[0] != u'\0')
+    return std::u16string(textOf(info.title));
+  return file.bookNum;
+}
+
 bool Shelvane_impl::getBookInfo(std::u16string_view number, std::u16string_view splitNum, std::u16string_view fileType,
                                 ShelvaneBookInfo& out) {
   auto download = findDownload(number, splitNum, fileType);

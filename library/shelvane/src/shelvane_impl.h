@@ -123,6 +123,9 @@ class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag 
                           int direction, ShelvaneVolumeRef& out);
   bool getBookInfo(std::u16string_view number, std::u16string_view splitNum, std::u16string_view fileType,
                    ShelvaneBookInfo& out);
+  // The book file's title as the library lists it; its number when the
+  // library knows no title (or could not be read).
+  std::u16string bookTitle(const lumeno::shelvane::BookFile& file);
   // Registers a book file the reader downloaded on the default bookshelf
   // and queues its cover.
   void registerDownload(const ShelvaneBookInfo& record);
