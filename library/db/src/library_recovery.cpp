@@ -452,9 +452,14 @@ void forgetToldDamage(std::span<const DamagedFile> files) {
       if (told.keptAs.empty() || told.keptAs.filename().string() != entry.keptAs || !entry.salvaged) continue;
       if (entry.cause != DamageCause::KeptChangeRefused) return true;
       // Changes refused after the notice was taken went to the same file:
-      // they are told at the next start, the others not again.
+      // they are told at the next start, with the names the notice did not
+      // show yet; the others not again.
       entry.rows += told.rowsCarried;
-      entry.refused = {};
+      const auto toldAlready = [](const std::vector<std::u16string>& told) {
+        return [&told](const std::u16string& name) { return std::find(told.begin(), told.end(), name) != told.end(); };
+      };
+      std::erase_if(entry.refused.books, toldAlready(told.refused.books));
+      std::erase_if(entry.refused.memos, toldAlready(told.refused.memos));
       return linesOf(told.keptAs) <= entry.rows;
     }
     return false;

@@ -487,7 +487,7 @@ int setAsideRefusedChange(const std::filesystem::path& file, const KeptChange& k
   const bool fresh = aside.empty();
   if (fresh) aside = lumeno::claimAsideName(file);
   if (aside.empty()) return causeOf(errno);
-  const int fd = ::open(aside.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = ::open(aside.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   const bool opened = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   const bool written = opened && writeAll(fd, keptLineOf(kept)) && ::fdatasync(fd) == 0;
   int outcome = written ? SHELVANE_WRITE_DONE : causeOf(errno);

@@ -427,6 +427,53 @@ TEST(KeptNoteChanges, ManyRefusedChangesLieInOneFileAndAreToldInAFewLines) {
   last->release(last);
 }
 
+// A change refused after the notice was taken (the window still showing
+// it) lies in the same file and is told at the next start, alone: the
+// changes seen are not told again.
+TEST(KeptNoteChanges, AChangeRefusedWhileTheNoticeIsUpIsToldAtTheNextStart) {
+  lumeno::testing::TemporaryHome home;
+  VantiroRegistry::create()->setUserInfoSync(false);
+  // A memo of a highlight the file does not hold, kept under a hold and
+  // refused once the file frees.
+  const auto refused = [](Shelvane_Tag* table, int32_t at, std::u16string_view words) {
+    {
+      HeldSqliteFile holder(notesFile(), HeldSqliteFile::Hold::Exclusive);
+      ASSERT_TRUE(holder.held());
+      ShelvaneReadInfo memo = note(2, at, at + 5, words);
+      ASSERT_EQ(table->updateMemo(table, kBook, kSplit, kType, &memo), 1);
+    }
+    ASSERT_TRUE(waitForState([] { return !std::filesystem::exists(keptChangesFile()); }, pause20ms));
+  };
+  const auto notice = [] {
+    std::u16string taken(4096, u'\0');
+    taken.resize(size_t(std::max(0, Shelvane_takeDamageNotice(taken.data(), int32_t(taken.size())))));
+    return taken;
+  };
+  Shelvane_Tag* first = Shelvane_new();
+  refused(first, 100, u"처음 것");
+  first->release(first);
+
+  Shelvane_Tag* second = Shelvane_new();
+  const std::u16string shown = notice();
+  EXPECT_NE(shown.find(u"변경 1개"), std::u16string::npos) << lumeno::utf16ToUtf8(shown);
+  EXPECT_NE(shown.find(u"“처음 것”"), std::u16string::npos) << lumeno::utf16ToUtf8(shown);
+  refused(second, 200, u"나중 것");
+  Shelvane_damageNoticeSeen();
+  second->release(second);
+  EXPECT_EQ(SetAsideKeptFiles(), 1u);
+
+  Shelvane_Tag* third = Shelvane_new();
+  const std::u16string next = notice();
+  EXPECT_NE(next.find(u"변경 1개"), std::u16string::npos) << lumeno::utf16ToUtf8(next);
+  EXPECT_NE(next.find(u"“나중 것”"), std::u16string::npos) << lumeno::utf16ToUtf8(next);
+  EXPECT_EQ(next.find(u"처음 것"), std::u16string::npos) << lumeno::utf16ToUtf8(next);
+  Shelvane_damageNoticeSeen();
+  third->release(third);
+  Shelvane_Tag* last = Shelvane_new();
+  EXPECT_EQ(Shelvane_takeDamageNotice(nullptr, 0), 0) << "told once";
+  last->release(last);
+}
+
 // Where the first byte of the notes table's root page lies, which every
 // look-up of a place reads.
 std::vector<off_t> notesPages() {
