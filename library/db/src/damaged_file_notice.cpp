@@ -1,6 +1,10 @@
 // The notice of damaged library files; see damaged_file_notice.h.
 #include "db/damaged_file_notice.h"
 
+#include <algorithm>
+#include <climits>
+#include <vector>
+
 #include "db/library_files.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -66,11 +70,56 @@ std::u16string shownLine(const std::string& line) {
   return shown;
 }
 
+// Joins a few names, each in its quotes, "…" after them when there are more.
+std::u16string listOf(const std::vector<std::u16string>& names, const char16_t* open, const char16_t* close,
+                      bool more) {
+  std::u16string list;
+  for (const std::u16string& name : names) {
+    if (!list.empty()) list += u", ";
+    list += open + name + close;
+  }
+  if (more) list += u" 외";
+  return list;
+}
+
+// One paragraph for every kept note change the notes file refused, whatever
+// the number of changes and files: how many, of which books, the first
+// words of a few of their memos, and the files they lie in.
+std::u16string refusedChangesNotice(std::span<const DamagedFile> files) {
+  int64_t changes = 0;
+  RefusedChanges named;
+  std::vector<std::u16string> keptAs;
+  for (const DamagedFile& damaged : files) {
+    if (damaged.cause != DamageCause::KeptChangeRefused) continue;
+    changes += damaged.rowsCarried;
+    keptAs.push_back(lumeno::fromNativePath(damaged.keptAs.filename()));
+    named.moreBooks = named.moreBooks || damaged.refused.moreBooks;
+    for (const std::u16string& book : damaged.refused.books) {
+      if (std::find(named.books.begin(), named.books.end(), book) != named.books.end()) continue;
+      if (named.books.size() < RefusedChanges::kNamed)
+        named.books.push_back(book);
+      else
+        named.moreBooks = true;
+    }
+    for (const std::u16string& memo : damaged.refused.memos)
+      if (named.memos.size() < RefusedChanges::kNamed) named.memos.push_back(memo);
+  }
+  std::u16string notice = lumeno::u16format(
+      u"기다리던 독서 기록 변경 %d개를 독서 기록에 쓰지 못했습니다. 같은 자리에 이미 다른 형광펜이나 메모가 "
+      u"있거나, 바꿀 기록이 지워졌습니다.\n",
+      int(std::min<int64_t>(changes, INT32_MAX)));
+  if (!named.books.empty()) notice += u"책: " + listOf(named.books, u"「", u"」", named.moreBooks) + u"\n";
+  if (!named.memos.empty()) notice += u"메모: " + listOf(named.memos, u"“", u"”", false) + u"\n";
+  notice += u"그 변경은 지우지 않고 다음 파일에 보관했습니다: " + listOf(keptAs, u"", u"", false) + u"\n";
+  return notice;
+}
+
 }  // namespace
 
 std::u16string damagedLibraryNotice(std::span<const DamagedFile> files) {
   std::u16string notice;
   std::filesystem::path keptIn;
+  bool refusedTold = false;
   for (const DamagedFile& damaged : files) {
     if (damaged.cause == DamageCause::RecordUnreadable) {
       notice +=
@@ -81,10 +130,9 @@ std::u16string damagedLibraryNotice(std::span<const DamagedFile> files) {
       continue;
     }
     if (damaged.cause == DamageCause::KeptChangeRefused) {
-      notice += lumeno::u16format(
-          u"기다리던 독서 기록 변경 하나를 독서 기록에 쓰지 못했습니다. 같은 자리에 이미 다른 형광펜이나 메모가 "
-          u"있거나, 바꿀 기록이 지워졌습니다. 그 변경은 지우지 않고 다른 이름으로 보관했습니다.\n%s\n",
-          lumeno::fromNativePath(damaged.keptAs.filename()).c_str());
+      // Told once, where the first of their files comes.
+      if (!refusedTold) notice += refusedChangesNotice(files);
+      refusedTold = true;
       keptIn = damaged.keptAs.parent_path();
       continue;
     }

@@ -4,6 +4,11 @@
 // under, whether its salvage ended, the rows carried, the cause and the
 // books moved off its shelves, separated by tabs; and a line of its own
 // while the notes still wait to be pointed at the rows of a rebuilt list.
+// The line of a file of refused note changes counts in "rows" its changes
+// already told, and goes on with what its notice names: a field "B" and a
+// title for each of a few books, "+" when there are more, "M" and a memo's
+// first words for each of a few memos (older programs read the line
+// without them).
 // A line that does not read is kept as it stands until the person was told
 // of it.  Older programs do not know the record and leave it alone.
 #include "db/library_recovery.h"
@@ -50,6 +55,7 @@ struct Entry {
   int64_t rows = 0;
   DamageCause cause = DamageCause::Damaged;
   int32_t booksMoved = 0;
+  RefusedChanges refused;  // KeptChangeRefused: what its notice names
 };
 
 struct Record {
@@ -59,6 +65,58 @@ struct Record {
 };
 
 fs::path recordFile() { return libraryFolder() / kRecordName; }
+
+// What a notice names, as the record keeps it: no tab nor line break.
+std::string recordedText(std::u16string_view text) {
+  std::string kept = lumeno::utf16ToUtf8(text);
+  for (char& byte : kept)
+    if (uint8_t(byte) < uint8_t(' ')) byte = ' ';
+  return kept;
+}
+
+// A memo's beginning, cut after a word where one ends within the few
+// characters a notice shows, never inside a character.
+std::u16string firstWordsOf(std::u16string_view memo) {
+  if (memo.size() <= RefusedChanges::kMemoUnits) return std::u16string(memo);
+  std::u16string_view cut = memo.substr(0, RefusedChanges::kMemoUnits);
+  if (const size_t space = cut.find_last_of(u" \t\n"); space != std::u16string_view::npos && space > cut.size() / 2)
+    cut = cut.substr(0, space);
+  else if (cut.back() >= 0xD800 && cut.back() < 0xDC00)
+    cut.remove_suffix(1);
+  return std::u16string(cut) + u"…";
+}
+
+void readNamed(std::istream& fields, RefusedChanges& refused) {
+  std::string field;
+  std::getline(fields, field, '\t');  // the rest of booksMoved's field
+  while (std::getline(fields, field, '\t')) {
+    if (field == "+")
+      refused.moreBooks = true;
+    else if (field.starts_with('B'))
+      refused.books.push_back(lumeno::utf8ToUtf16(field.substr(1)));
+    else if (field.starts_with('M'))
+      refused.memos.push_back(lumeno::utf8ToUtf16(field.substr(1)));
+  }
+}
+
+std::string namedOf(const RefusedChanges& refused) {
+  std::string fields;
+  for (const std::u16string& book : refused.books) fields += "\tB" + recordedText(book);
+  if (refused.moreBooks) fields += "\t+";
+  for (const std::u16string& memo : refused.memos) fields += "\tM" + recordedText(memo);
+  return fields;
+}
+
+// How many lines a file holds; 0 when it does not read.
+int64_t linesOf(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return 0;
+  int64_t lines = 0;
+  char chunk[1 << 16];
+  for (ssize_t got; (got = ::read(fd, chunk, sizeof chunk)) > 0;) lines += std::count(chunk, chunk + got, '\n');
+  ::close(fd);
+  return lines;
+}
 
 Record readRecord() {
   Record record;
@@ -80,6 +138,7 @@ Record readRecord() {
       entry.cause = cause == int(DamageCause::KeptChangeRefused)
                         ? DamageCause::KeptChangeRefused
                         : DamageCause(std::clamp(cause, 0, int(DamageCause::SpecialFile)));
+      if (entry.cause == DamageCause::KeptChangeRefused) readNamed(fields, entry.refused);
       entries.push_back(std::move(entry));
     } else if (!line.empty()) {
       record.unreadable.push_back(line);
@@ -98,7 +157,7 @@ bool writeRecord(const Record& record) {
   for (const Entry& entry : record.entries) {
     text += entry.name + '\t' + entry.keptAs + '\t' + std::to_string(entry.salvaged ? 1 : 0) + '\t' +
             std::to_string(entry.rows) + '\t' + std::to_string(int(entry.cause)) + '\t' +
-            std::to_string(entry.booksMoved) + '\n';
+            std::to_string(entry.booksMoved) + namedOf(entry.refused) + '\n';
   }
   for (const std::string& line : record.unreadable) text += line + '\n';
   return lumeno::writeFileAtomically(recordFile(), text, 0600);
@@ -231,7 +290,12 @@ void finish(const LibraryFileSchema& schema, Entry& entry, LibraryRecovery& resu
 }
 
 DamagedFile toldAs(const Entry& entry) {
-  return {libraryFolder() / entry.name, libraryFolder() / entry.keptAs, entry.rows, entry.cause, entry.booksMoved, {}};
+  DamagedFile told{
+      libraryFolder() / entry.name, libraryFolder() / entry.keptAs, entry.rows, entry.cause, entry.booksMoved, {}, {}};
+  told.refused = entry.refused;
+  // The changes not told yet: those the file holds past the ones told.
+  if (entry.cause == DamageCause::KeptChangeRefused) told.rowsCarried = linesOf(told.keptAs) - entry.rows;
+  return told;
 }
 
 }  // namespace
@@ -274,7 +338,7 @@ LibraryRecovery recoverLibrary(std::span<const LibraryFileSchema> files) {
     const fs::path claimed = lumeno::claimAsideName(file);
     bool moved = false;
     if (!claimed.empty()) {
-      record.entries.push_back({file.filename().string(), claimed.filename().string(), false, 0, cause, 0});
+      record.entries.push_back({file.filename().string(), claimed.filename().string(), false, 0, cause, 0, {}});
       const bool recorded = writeRecord(record);
       moved = recorded && moveWithCompanions(file, claimed);
       if (!moved) {
@@ -289,17 +353,22 @@ LibraryRecovery recoverLibrary(std::span<const LibraryFileSchema> files) {
     }
     if (!moved) {
       // Told now; the next start finds it again.
-      unmovable.push_back({file, {}, 0, cause, 0, {}});
+      unmovable.push_back({file, {}, 0, cause, 0, {}, {}});
       continue;
     }
     finish(schema, record.entries.back(), result, record);
   }
 
   result.untold = std::move(unmovable);
-  for (const Entry& entry : record.entries)
-    if (entry.salvaged) result.untold.push_back(toldAs(entry));
+  for (const Entry& entry : record.entries) {
+    if (!entry.salvaged) continue;
+    DamagedFile told = toldAs(entry);
+    // Refused changes whose file holds none untold (all told, or the
+    // person took the file away) have nothing to tell.
+    if (told.cause != DamageCause::KeptChangeRefused || told.rowsCarried > 0) result.untold.push_back(std::move(told));
+  }
   for (const std::string& line : record.unreadable)
-    result.untold.push_back({recordFile(), {}, 0, DamageCause::RecordUnreadable, 0, line});
+    result.untold.push_back({recordFile(), {}, 0, DamageCause::RecordUnreadable, 0, line, {}});
   result.notesToRepoint = record.notesToRepoint;
   return result;
 }
@@ -328,16 +397,71 @@ void recordSetAside(const DamagedFile& file) {
   LibraryLock lock;
   Record record = readRecord();
   // Nothing of it is carried anywhere: its entry is told as it stands.
-  record.entries.push_back({file.file.filename().string(), file.keptAs.filename().string(), true, 0, file.cause, 0});
+  record.entries.push_back(
+      {file.file.filename().string(), file.keptAs.filename().string(), true, 0, file.cause, 0, {}});
   writeRecord(record);
+}
+
+fs::path refusedChangesFile(const fs::path& keptFile) {
+  const Record record = readRecord();
+  for (const Entry& entry : record.entries) {
+    if (entry.cause != DamageCause::KeptChangeRefused || entry.name != keptFile.filename().string()) continue;
+    struct stat info {};
+    const fs::path keptAs = libraryFolder() / entry.keptAs;
+    if (::lstat(keptAs.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return keptAs;
+  }
+  return {};
+}
+
+bool recordRefusedChange(const fs::path& keptFile, const fs::path& keptAs, std::u16string_view book,
+                         std::u16string_view memo) {
+  Record record = readRecord();
+  auto entry = std::find_if(record.entries.begin(), record.entries.end(), [&](const Entry& recorded) {
+    return recorded.cause == DamageCause::KeptChangeRefused && recorded.keptAs == keptAs.filename().string();
+  });
+  // The record is written again only when its notice names more: the
+  // changes are counted in their file, so a change costs no rewrite.
+  bool named = entry == record.entries.end();
+  if (named) {
+    record.entries.push_back(
+        {keptFile.filename().string(), keptAs.filename().string(), true, 0, DamageCause::KeptChangeRefused, 0, {}});
+    entry = std::prev(record.entries.end());
+  }
+  RefusedChanges& refused = entry->refused;
+  const std::u16string title = lumeno::utf8ToUtf16(recordedText(book));
+  if (std::find(refused.books.begin(), refused.books.end(), title) == refused.books.end()) {
+    if (refused.books.size() < RefusedChanges::kNamed) {
+      refused.books.push_back(title);
+      named = true;
+    } else if (!refused.moreBooks) {
+      refused.moreBooks = named = true;
+    }
+  }
+  if (!memo.empty() && refused.memos.size() < RefusedChanges::kNamed) {
+    refused.memos.push_back(lumeno::utf8ToUtf16(recordedText(firstWordsOf(memo))));
+    named = true;
+  }
+  return !named || writeRecord(record);
 }
 
 void forgetToldDamage(std::span<const DamagedFile> files) {
   LibraryLock lock;
   Record record = readRecord();
-  std::erase_if(record.entries, [&](const Entry& entry) {
-    for (const DamagedFile& told : files)
-      if (!told.keptAs.empty() && told.keptAs.filename().string() == entry.keptAs && entry.salvaged) return true;
+  std::erase_if(record.entries, [&](Entry& entry) {
+    for (const DamagedFile& told : files) {
+      if (told.keptAs.empty() || told.keptAs.filename().string() != entry.keptAs || !entry.salvaged) continue;
+      if (entry.cause != DamageCause::KeptChangeRefused) return true;
+      // Changes refused after the notice was taken went to the same file:
+      // they are told at the next start, with the names the notice did not
+      // show yet; the others not again.
+      entry.rows += told.rowsCarried;
+      const auto toldAlready = [](const std::vector<std::u16string>& told) {
+        return [&told](const std::u16string& name) { return std::find(told.begin(), told.end(), name) != told.end(); };
+      };
+      std::erase_if(entry.refused.books, toldAlready(told.refused.books));
+      std::erase_if(entry.refused.memos, toldAlready(told.refused.memos));
+      return linesOf(told.keptAs) <= entry.rows;
+    }
     return false;
   });
   std::erase_if(record.unreadable, [&](const std::string& line) {

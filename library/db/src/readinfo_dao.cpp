@@ -8,6 +8,7 @@
 
 #include "binder.h"
 #include "db/change_order.h"
+#include "db/named_notes.h"
 #include "db/readinfo.h"
 #include "db/schema.h"
 #include "db/sqlite.h"
@@ -633,60 +634,42 @@ std::optional<FW::RefPtr<ReadInfoDTO>> ReadInfoDAO::findPositionByBookFile(std::
   });
 }
 
-FW::RefPtr<ReadInfoDTO> ReadInfoDAO::findMarkAt(const ReadInfoDTO& record) {
-  return lookUpMarkAt(record).value_or(FW::RefPtr<ReadInfoDTO>());
+FW::RefPtr<ReadInfoDTO> ReadInfoDAO::findNamedNote(const ReadInfoDTO& record) {
+  const auto named = lookUpNamedNotes(record);
+  return named && !named->empty() ? named->front() : FW::RefPtr<ReadInfoDTO>();
 }
 
-std::optional<FW::RefPtr<ReadInfoDTO>> ReadInfoDAO::lookUpMarkAt(const ReadInfoDTO& record) {
-  std::u16string sql = kBookFileRows + u"and info_type = ? ";
-  const bool byContent = !record.getContent().empty();
+std::optional<DTOList<ReadInfoDTO>> ReadInfoDAO::lookUpNamedNotes(const ReadInfoDTO& record) {
+  const bool bookmark = record.getInfoType() == ReadInfoDTO::kBookmark;
+  if (!bookmark && record.getInfoType() != ReadInfoDTO::kHighlight && record.getInfoType() != ReadInfoDTO::kMemo)
+    return DTOList<ReadInfoDTO>();
+  // The family's rows of the content file (any content file for a bookmark
+  // change without one), in row order; the rule then picks those named.
+  std::u16string sql = kBookFileRows + (bookmark ? u"and info_type = ? " : u"and info_type in (?,?) ");
+  const bool byContent = !bookmark || !record.getContent().empty();
   if (byContent) sql += u"and content = ? ";
-  const bool inRange = record.getMarkPositionEnd() != 0;
-  sql += inRange ? u"and mark_position >= ? and mark_position < ? " : u"and mark_position = ? ";
-  sql += kFirstRow;
-  return run([&](SQLiteDatabase& db) {
-    return lookUp([&] {
-      return selectRows(db, sql, [&](SQLiteStatement& statement) {
-        Binder binder = bindBookFile(statement, record.getBookNum(), record.getSplitNum(), record.getFileType());
+  sql += u"order by id";
+  forgetSQLiteFailure();
+  DTOListPtr<ReadInfoDTO> rows = run([&](SQLiteDatabase& db) {
+    return selectRows(db, sql, [&](SQLiteStatement& statement) {
+      Binder binder = bindBookFile(statement, record.getBookNum(), record.getSplitNum(), record.getFileType());
+      if (bookmark)
         binder.integer(ReadInfoDTO::kBookmark);
-        if (byContent) binder.text(record.getContent());
-        binder.integer(record.getMarkPosition());
-        if (inRange) binder.integer(record.getMarkPositionEnd());
-      });
+      else
+        binder.integer(ReadInfoDTO::kHighlight).integer(ReadInfoDTO::kMemo);
+      if (byContent) binder.text(record.getContent());
     });
   });
-}
-
-FW::RefPtr<ReadInfoDTO> ReadInfoDAO::findOverlappingHighlight(const ReadInfoDTO& record) {
-  return lookUpOverlappingHighlight(record).value_or(FW::RefPtr<ReadInfoDTO>());
-}
-
-std::optional<FW::RefPtr<ReadInfoDTO>> ReadInfoDAO::lookUpOverlappingHighlight(const ReadInfoDTO& record) {
-  // A stored range [start, end] overlaps [P, E] when it holds P, holds E, or
-  // lies inside; one that ends exactly at E lies inside.
-  const std::u16string sql = kBookFileRows +
-                             u"and info_type in (?,?) and content = ? "
-                             u"and ((mark_position <= ? and mark_position_end > ?) or (mark_position <= ? and "
-                             u"mark_position_end > ?) or (mark_position > ? and mark_position_end <= ?)) " +
-                             kFirstRow;
-  const int64_t start = record.getMarkPosition();
-  const int64_t end = record.getMarkPositionEnd();
-  return run([&](SQLiteDatabase& db) {
-    return lookUp([&] {
-      return selectRows(db, sql, [&](SQLiteStatement& statement) {
-        bindBookFile(statement, record.getBookNum(), record.getSplitNum(), record.getFileType())
-            .integer(ReadInfoDTO::kHighlight)
-            .integer(ReadInfoDTO::kMemo)
-            .text(record.getContent())
-            .integer(start)
-            .integer(start)
-            .integer(end)
-            .integer(end)
-            .integer(start)
-            .integer(end);
-      });
-    });
-  });
+  if (!rows && lastSQLiteFailure() != SQLiteFailure::None) return std::nullopt;
+  DTOList<ReadInfoDTO> named;
+  if (!rows) return named;
+  const NoteSpan change{record.getInfoType(), record.getContent(), record.getMarkPosition(),
+                        record.getMarkPositionEnd()};
+  for (FW::RefPtr<ReadInfoDTO>& row : *rows)
+    if (changeNamesNote(change, {row->getInfoType(), row->getContent(), row->getMarkPosition(),
+                                 row->getMarkPositionEnd()}))
+      named.push_back(std::move(row));
+  return named;
 }
 
 NoteList ReadInfoDAO::selectNoteListByBookFile(std::u16string_view bookNum, std::u16string_view splitNum,

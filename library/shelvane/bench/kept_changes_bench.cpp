@@ -28,6 +28,19 @@
 //   SqliteBookmarksOfAPage         sqlite3 opens the notes file and reads
 //                                  the page's bookmarks: the least a list
 //                                  must do
+//   RefusedChangesSetAside/N       N kept memo changes (1,000, 10,000) of
+//                                  highlights the notes file no longer
+//                                  holds, written by the library's thread
+//                                  once it opens: each is refused and set
+//                                  aside; the time runs from the open until
+//                                  the last is set aside ("us_per_change"
+//                                  per change, "process_cpu_ms" the CPU
+//                                  of all threads meanwhile,
+//                                  "notice_lines" the lines of the next
+//                                  open's notice)
+//   SqliteInserts/N                sqlite3 inserts N rows into the notes
+//                                  file, each in a transaction of its own:
+//                                  the anchor of N durable writes
 // The turn after kept changes should stay near the one without: the
 // thread holds the notes file's lock for one change at a time.  The place
 // read and the lists grow with the kept file in proportion, their memory
@@ -35,6 +48,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -276,6 +290,96 @@ void SqlitePlaceWrite(benchmark::State& state) {
   }
 }
 
+// A kept file of 1,000 memo changes of highlights the notes file does not
+// hold, made while sqlite3 held it.
+const std::string& refusedMemos() {
+  static const std::string kept = [] {
+    const Library& made = library();
+    fs::copy_file(made.notesCopy, fileOf(library_files::kReadInfoFile), fs::copy_options::overwrite_existing);
+    Shelvane_Tag* table = Shelvane_new();
+    std::string lines;
+    {
+      lumeno::testing::HeldSqliteFile holder(fileOf(library_files::kReadInfoFile),
+                                             lumeno::testing::HeldSqliteFile::Hold::Exclusive);
+      for (int32_t change = 0; change < 1000; ++change) {
+        ShelvaneReadInfo memo = noteAt(2, 3000000 + 10 * change, 3000000 + 10 * change + 5);
+        const std::u16string_view words = u"지워진 형광펜에 남긴 메모";
+        std::copy(words.begin(), words.end(), memo.memo);
+        table->updateMemo(table, kBook, kSplit, kType, &memo);
+      }
+      std::ifstream in(fileOf(library_files::kWaitingNotesFile), std::ios::binary);
+      lines.assign(std::istreambuf_iterator<char>(in), {});
+      fs::remove(fileOf(library_files::kWaitingNotesFile));
+    }
+    table->release(table);
+    return lines;
+  }();
+  return kept;
+}
+
+// The CPU time of every thread of the process so far, in ms.
+double processCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+void RefusedChangesSetAside(benchmark::State& state) {
+  const std::string& kept = refusedMemos();
+  const int64_t copies = state.range(0) / 1000;
+  double noticeLines = 0, cpuMs = 0;
+  for (auto _ : state) {
+    fs::copy_file(library().notesCopy, fileOf(library_files::kReadInfoFile), fs::copy_options::overwrite_existing);
+    {
+      std::ofstream out(fileOf(library_files::kWaitingNotesFile), std::ios::binary | std::ios::trunc);
+      for (int64_t copy = 0; copy < copies; ++copy) out << kept;
+    }
+    const auto start = Clock::now();
+    const double cpuBefore = processCpuMs();
+    Shelvane_Tag* table = Shelvane_new();
+    while (fs::exists(fileOf(library_files::kWaitingNotesFile)))
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    cpuMs += processCpuMs() - cpuBefore;
+    table->release(table);
+    Shelvane_Tag* next = Shelvane_new();
+    std::u16string notice(4096, u'\0');
+    notice.resize(size_t(std::max(0, Shelvane_takeDamageNotice(notice.data(), int32_t(notice.size())))));
+    noticeLines += double(std::count(notice.begin(), notice.end(), u'\n') + 1);
+    Shelvane_damageNoticeSeen();
+    next->release(next);
+  }
+  state.counters["us_per_change"] =
+      benchmark::Counter(double(state.range(0)) * double(state.iterations()),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["notice_lines"] = benchmark::Counter(noticeLines / double(state.iterations()));
+  state.counters["process_cpu_ms"] = benchmark::Counter(cpuMs / double(state.iterations()));
+}
+
+void SqliteInserts(benchmark::State& state) {
+  for (auto _ : state) {
+    fs::copy_file(library().notesCopy, fileOf(library_files::kReadInfoFile), fs::copy_options::overwrite_existing);
+    const auto start = Clock::now();
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(fileOf(library_files::kReadInfoFile).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db,
+                       "insert into readinfo (download_id, book_num, split_num, file_type, info_type, content, "
+                       "mark_position, mark_position_end, memo) values (0, '123456789', '001', 'A', 2, "
+                       "'OEBPS/ch01.xhtml', ?, ?, '지워진 형광펜에 남긴 메모')",
+                       -1, &insert, nullptr);
+    for (int64_t row = 0; row < state.range(0); ++row) {
+      sqlite3_bind_int64(insert, 1, 3000000 + 10 * row);
+      sqlite3_bind_int64(insert, 2, 3000000 + 10 * row + 5);
+      sqlite3_step(insert);
+      sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_close(db);
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+}
+
 // The kept file copied 1, 10 and 100 times, a few runs each.
 void keptCopies(benchmark::internal::Benchmark* measure) {
   measure->Arg(1)->Arg(10)->Arg(100)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -288,6 +392,8 @@ BENCHMARK(PageTurnWithTheFileFree)->UseManualTime()->Iterations(50)->Unit(benchm
 BENCHMARK(SqlitePlaceWrite)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BookmarksOfAPageAfterKeptChanges)->Apply(keptCopies);
 BENCHMARK(NotesAfterKeptChanges)->Apply(keptCopies);
+BENCHMARK(RefusedChangesSetAside)->Arg(1000)->Arg(10000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(SqliteInserts)->Arg(1000)->Arg(10000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(SqliteBookmarksOfAPage)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -22,6 +22,7 @@
 
 #include "db/change_order.h"
 #include "db/library_files.h"
+#include "db/library_recovery.h"
 #include "platform/paths.h"
 #include "platform/set_aside.h"
 #include "platform/text.h"
@@ -159,7 +160,7 @@ library_files::DamagedFile setAsideKept(const std::filesystem::path& file, libra
   else
     std::fprintf(stderr, "Shelvane: the waiting note changes in %s %s; kept as %s\n", file.c_str(), why,
                  keptAs.c_str());
-  return {file, keptAs, 0, cause, 0, {}};
+  return {file, keptAs, 0, cause, 0, {}, {}};
 }
 
 const char* whyOf(library_files::DamageCause cause) {
@@ -477,24 +478,41 @@ bool markKeptChangeWritten(KeptCursor& cursor, const KeptLine& line) {
   return true;
 }
 
-int setAsideRefusedChange(const std::filesystem::path& file, const KeptChange& kept,
-                          std::optional<library_files::DamagedFile>& setAside) {
-  const std::filesystem::path aside = lumeno::claimAsideName(file);
+int setAsideRefusedChange(const std::filesystem::path& file, const KeptChange& kept, std::u16string_view bookTitle) {
+  // The refused changes whose notice waits lie in one file, appended in
+  // turn; a file grown past a kept file's limit makes way for a new one.
+  std::filesystem::path aside = library_files::refusedChangesFile(file);
+  struct stat info {};
+  if (!aside.empty() && (::lstat(aside.c_str(), &info) != 0 || info.st_size > kMaxBytes)) aside.clear();
+  const bool fresh = aside.empty();
+  if (fresh) aside = lumeno::claimAsideName(file);
   if (aside.empty()) return causeOf(errno);
-  const int fd = ::open(aside.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-  const bool written = fd >= 0 && writeAll(fd, keptLineOf(kept)) && ::fdatasync(fd) == 0;
-  const int outcome = written ? SHELVANE_WRITE_DONE : causeOf(errno);
-  if (fd >= 0) ::close(fd);
-  if (!written) {
-    // Not kept: the change stays in the kept file, and the name claimed goes.
-    std::error_code error;
-    std::filesystem::remove(aside, error);
-    return outcome;
+  const int fd = ::open(aside.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const bool opened = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  const bool written = opened && writeAll(fd, keptLineOf(kept)) && ::fdatasync(fd) == 0;
+  int outcome = written ? SHELVANE_WRITE_DONE : causeOf(errno);
+  if (written) {
+    if (fresh) syncFolderOf(aside);
+    const ShelvaneReadInfo& record = kept.change.record;
+    const bool memoKind = kept.change.kind == NoteChange::Kind::Add || kept.change.kind == NoteChange::Kind::Memo;
+    const std::u16string_view memo(record.memo, std::find(record.memo, std::end(record.memo), u'\0') - record.memo);
+    // Unrecorded, the change would lie where nobody is told of it.
+    if (!library_files::recordRefusedChange(file, aside, bookTitle, memoKind ? memo : std::u16string_view()))
+      outcome = SHELVANE_WRITE_FAILED;
   }
-  syncFolderOf(aside);
-  std::fprintf(stderr, "Shelvane: a waiting note change the notes file refused is kept as %s\n", aside.c_str());
-  setAside = library_files::DamagedFile{file, aside, 0, library_files::DamageCause::KeptChangeRefused, 0, {}};
-  return SHELVANE_WRITE_DONE;
+  if (outcome != SHELVANE_WRITE_DONE) {
+    // Not kept: the change stays in the kept file; a name claimed goes, a
+    // file appended to loses the line again.
+    std::error_code error;
+    if (fresh)
+      std::filesystem::remove(aside, error);
+    else if (opened && ::ftruncate(fd, info.st_size) == 0)
+      ::fdatasync(fd);
+  }
+  if (fd >= 0) ::close(fd);
+  if (outcome == SHELVANE_WRITE_DONE && fresh)
+    std::fprintf(stderr, "Shelvane: waiting note changes the notes file refused are kept in %s\n", aside.c_str());
+  return outcome;
 }
 
 void forEachKeptChangeOf(const std::filesystem::path& file, const BookFile& book,

@@ -98,12 +98,13 @@ KeptRead nextKeptChange(const std::filesystem::path& file, KeptCursor& cursor, K
 bool markKeptChangeWritten(KeptCursor& cursor, const KeptLine& line);
 
 // Keeps a change the notes file refused for a note it holds (its place is
-// taken, its note is gone) as a kept file that does not read is kept: its
-// line, synced, in a file of its own set aside beside `file`.
-// SHELVANE_WRITE_DONE, and `setAside` tells it (record it once the locks
-// are let go); or the cause it could not be kept by, nothing made.
-int setAsideRefusedChange(const std::filesystem::path& file, const KeptChange& kept,
-                          std::optional<library_files::DamagedFile>& setAside);
+// taken, its note is gone), in the kept format, synced: appended to the one
+// file beside `file` that the refused changes lie in while their notice
+// waits (a new one for the first), and recorded for that notice with the
+// title of its book, `bookTitle` (library_recovery.h).  Under the library's
+// locks (the caller's).  SHELVANE_WRITE_DONE, or the cause it could not be
+// kept by, nothing kept.
+int setAsideRefusedChange(const std::filesystem::path& file, const KeptChange& kept, std::u16string_view bookTitle);
 
 // Calls `take` with each change of one book file still waiting, in the
 // order made, one line read at a time; read without a lock, for the lists

@@ -22,10 +22,8 @@ struct NoteChange {
   uint64_t order = 0;
 };
 
-// Whether a listed note is the one a change names: a bookmark at the
-// change's place (or inside its range), a highlight or memo whose range
-// overlaps the change's; both in the same content file.  The same rules
-// the library's look-ups apply.
+// Whether a change names a listed note: the library's one rule
+// (db/named_notes.h), which its writes apply too.
 bool namesNote(const NoteChange& change, int32_t infoType, std::u16string_view content, int32_t markPosition,
                int32_t markPositionEnd);
 

@@ -111,7 +111,7 @@ KeptWrite writeFirstKeptChange(KeptCursor& cursor,
         if (!holds)
           step.outcome = writeFailureOf(lastSQLiteFailure());
         else if (!*holds)
-          step.outcome = setAsideRefusedChange(keptNoteChangesFile(), kept, setAside);
+          step.outcome = setAsideRefusedChange(keptNoteChangesFile(), kept, writer->bookTitle(kept.change.file));
       }
       if (step.outcome == SHELVANE_WRITE_DONE || step.outcome == SHELVANE_WRITE_REFUSED) {
         // A mark that could not be made leaves the change to be written

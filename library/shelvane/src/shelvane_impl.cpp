@@ -325,20 +325,14 @@ bool Shelvane_impl::nextListItem(ShelvaneReadInfo& out) {
   return cursor_ < lastList_.size();
 }
 
-std::optional<FW::RefPtr<ReadInfoDTO>> Shelvane_impl::findStoredNote(const ReadInfoDTO& row) {
-  if (row.getInfoType() == ReadInfoDTO::kBookmark) return library_->lookUpMarkAt(row);
-  if (row.getInfoType() == ReadInfoDTO::kHighlight || row.getInfoType() == ReadInfoDTO::kMemo)
-    return library_->lookUpOverlappingHighlight(row);
-  return FW::RefPtr<ReadInfoDTO>();
-}
 
 bool Shelvane_impl::addReadInfo(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
                                 const ShelvaneReadInfo& record, uint64_t keptOrder) {
   auto row = fromShelvaneReadInfo(record, bookNum, splitNum, fileType);
   row->setId(0);
   // Not read is not absent: adding then could store the note twice.
-  const auto found = findStoredNote(*row);
-  if (!found || *found) return false;
+  const auto found = library_->lookUpNamedNotes(*row);
+  if (!found || !found->empty()) return false;
   if (!library_->insertReadInfo(row.get(), keptOrder)) return false;
   queueNote(*row);
   return true;
@@ -347,18 +341,20 @@ bool Shelvane_impl::addReadInfo(std::u16string_view bookNum, std::u16string_view
 bool Shelvane_impl::deleteReadInfo(std::u16string_view bookNum, std::u16string_view splitNum,
                                    std::u16string_view fileType, const ShelvaneReadInfo& record, uint64_t keptOrder) {
   if (!isNoteType(record.info_type)) return true;
-  const auto found = findStoredNote(*fromShelvaneReadInfo(record, bookNum, splitNum, fileType));
+  const auto found = library_->lookUpNamedNotes(*fromShelvaneReadInfo(record, bookNum, splitNum, fileType));
   if (!found) return false;
-  const FW::RefPtr<ReadInfoDTO>& stored = *found;
-  if (!stored || changedAfter(*stored, keptOrder)) return true;
-  if (storeHasNote(*stored)) {
-    // Kept, marked deleted, until the store has forgotten it too.
-    stored->setDeletedYn(u"Y");
-    if (!library_->markReadInfoDeleted(stored.get(), keptOrder)) return false;
-    queueNote(*stored);
-    return true;
+  for (const FW::RefPtr<ReadInfoDTO>& stored : *found) {
+    if (changedAfter(*stored, keptOrder)) continue;
+    if (storeHasNote(*stored)) {
+      // Kept, marked deleted, until the store has forgotten it too.
+      stored->setDeletedYn(u"Y");
+      if (!library_->markReadInfoDeleted(stored.get(), keptOrder)) return false;
+      queueNote(*stored);
+    } else if (!library_->deleteReadInfo(stored->getId())) {
+      return false;
+    }
   }
-  return library_->deleteReadInfo(stored->getId());
+  return true;
 }
 
 bool Shelvane_impl::apply(NoteChange& change, bool kept) {
@@ -383,42 +379,42 @@ std::optional<bool> Shelvane_impl::holdsAlready(const NoteChange& change) {
   if (change.kind != NoteChange::Kind::Add && change.kind != NoteChange::Kind::Delete) return false;
   const BookFile& file = change.file;
   const auto asked = fromShelvaneReadInfo(change.record, file.bookNum, file.splitNum, file.fileType);
-  const auto found = findStoredNote(*asked);
+  const auto found = library_->lookUpNamedNotes(*asked);
   if (!found) return std::nullopt;
-  const FW::RefPtr<ReadInfoDTO>& stored = *found;
-  if (change.kind == NoteChange::Kind::Delete) return !stored;
-  return stored && stored->getInfoType() == asked->getInfoType() && stored->getContent() == asked->getContent() &&
-         stored->getMarkPosition() == asked->getMarkPosition() &&
-         stored->getMarkPositionEnd() == asked->getMarkPositionEnd() && stored->getColor() == asked->getColor() &&
-         stored->getMemo() == asked->getMemo();
+  if (change.kind == NoteChange::Kind::Delete) return found->empty();
+  return std::any_of(found->begin(), found->end(), [&](const FW::RefPtr<ReadInfoDTO>& stored) {
+    return stored->getInfoType() == asked->getInfoType() && stored->getContent() == asked->getContent() &&
+           stored->getMarkPosition() == asked->getMarkPosition() &&
+           stored->getMarkPositionEnd() == asked->getMarkPositionEnd() && stored->getColor() == asked->getColor() &&
+           stored->getMemo() == asked->getMemo();
+  });
 }
 
 bool Shelvane_impl::updateColor(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
                                 const ShelvaneReadInfo& record, uint64_t keptOrder) {
-  if (!isNoteType(record.info_type)) return false;
-  const auto found = findStoredNote(*fromShelvaneReadInfo(record, bookNum, splitNum, fileType));
-  if (!found || !*found) return false;
-  const FW::RefPtr<ReadInfoDTO>& stored = *found;
-  if (changedAfter(*stored, keptOrder)) return true;
-  if (!library_->updateColor(stored->getId(), record.color, keptOrder)) return false;
-  // The store must learn the change: the note waits for upload again.
-  stored->setUploadedYn(u"N");
-  library_->setReadInfoUploadState(stored.get());
-  queueNote(*stored);
-  return true;
+  return updateNamedNotes(*fromShelvaneReadInfo(record, bookNum, splitNum, fileType), keptOrder,
+                          [&](int32_t id) { return library_->updateColor(id, record.color, keptOrder); });
 }
 
 bool Shelvane_impl::updateMemo(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
                                const ShelvaneReadInfo& record, uint64_t keptOrder) {
-  if (!isNoteType(record.info_type)) return false;
-  const auto found = findStoredNote(*fromShelvaneReadInfo(record, bookNum, splitNum, fileType));
-  if (!found || !*found) return false;
-  const FW::RefPtr<ReadInfoDTO>& stored = *found;
-  if (changedAfter(*stored, keptOrder)) return true;
-  if (!library_->updateMemo(stored->getId(), textOf(record.memo), keptOrder)) return false;
-  stored->setUploadedYn(u"N");
-  library_->setReadInfoUploadState(stored.get());
-  queueNote(*stored);
+  return updateNamedNotes(*fromShelvaneReadInfo(record, bookNum, splitNum, fileType), keptOrder,
+                          [&](int32_t id) { return library_->updateMemo(id, textOf(record.memo), keptOrder); });
+}
+
+bool Shelvane_impl::updateNamedNotes(const ReadInfoDTO& change, uint64_t keptOrder,
+                                     const std::function<bool(int32_t id)>& write) {
+  if (!isNoteType(change.getInfoType())) return false;
+  const auto found = library_->lookUpNamedNotes(change);
+  if (!found || found->empty()) return false;
+  for (const FW::RefPtr<ReadInfoDTO>& stored : *found) {
+    if (changedAfter(*stored, keptOrder)) continue;
+    if (!write(stored->getId())) return false;
+    // The store must learn the change: the note waits for upload again.
+    stored->setUploadedYn(u"N");
+    library_->setReadInfoUploadState(stored.get());
+    queueNote(*stored);
+  }
   return true;
 }
 
@@ -456,6 +452,13 @@ bool Shelvane_impl::findAdjacentVolume(std::u16string_view number, std::u16strin
     wanted = lumeno::LibraryFallbackOf(wanted);
   }
   return false;
+}
+
+std::u16string Shelvane_impl::bookTitle(const BookFile& file) {
+  ShelvaneBookInfo info{};
+  if (getBookInfo(file.bookNum, file.splitNum, file.fileType, info) && info.title[0] != u'\0')
+    return std::u16string(textOf(info.title));
+  return file.bookNum;
 }
 
 bool Shelvane_impl::getBookInfo(std::u16string_view number, std::u16string_view splitNum, std::u16string_view fileType,

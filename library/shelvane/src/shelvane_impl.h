@@ -123,6 +123,9 @@ class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag 
                           int direction, ShelvaneVolumeRef& out);
   bool getBookInfo(std::u16string_view number, std::u16string_view splitNum, std::u16string_view fileType,
                    ShelvaneBookInfo& out);
+  // The book file's title as the library lists it; its number when the
+  // library knows no title (or could not be read).
+  std::u16string bookTitle(const lumeno::shelvane::BookFile& file);
   // Registers a book file the reader downloaded on the default bookshelf
   // and queues its cover: SHELVANE_WRITE_DONE, or why its rows were not
   // written (then none of them is).
@@ -135,9 +138,10 @@ class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag 
                                                       std::u16string_view splitNum, std::u16string_view fileType);
 
  private:
-  // The stored note equal to (bookmark) or overlapping (highlight, memo) the
-  // row; nothing when the file could not be read.
-  std::optional<FW::RefPtr<ReadInfoDTO>> findStoredNote(const ReadInfoDTO& row);
+  // Writes every stored note the change names (db/named_notes.h) with
+  // `write(its id)`, but those changed after a kept change; false when none
+  // is named, the file could not be read or a write failed.
+  bool updateNamedNotes(const ReadInfoDTO& change, uint64_t keptOrder, const std::function<bool(int32_t id)>& write);
   // Whether a row was changed after a kept change of order `keptOrder` (0:
   // not a kept change, made now).  The one rule of the writer and of the
   // place read at an open.

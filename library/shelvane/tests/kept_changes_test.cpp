@@ -15,12 +15,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <functional>
 #include <string>
 
 #include "db/shelvane.h"
 #include "local_library.h"
+#include "platform/text.h"
 #include "testing/held_sqlite_file.h"
 
 namespace {
@@ -361,6 +363,114 @@ TEST(KeptNoteChanges, AKeptNoteRefusedForANoteAtItsPlaceIsKeptAsideAndTold) {
                !std::filesystem::exists(keptChangesFile());
       },
       pause20ms));
+  last->release(last);
+}
+
+// Many kept changes the notes file refuses once it frees (memos of
+// highlights that are gone, in five books) lie in one file set aside, in
+// the kept format, and the next open tells them once, in a few lines: how
+// many, of which books (a few titles), the first words of a few memos, and
+// the file and folder they lie in.
+TEST(KeptNoteChanges, ManyRefusedChangesLieInOneFileAndAreToldInAFewLines) {
+  constexpr int kRefused = 400;
+  constexpr int kBooks = 5;
+  lumeno::testing::TemporaryHome home;
+  VantiroRegistry::create()->setUserInfoSync(false);
+  Shelvane_Tag* table = Shelvane_new();
+  const auto bookNum = [](int book) { return u"52345678" + std::u16string(1, char16_t(u'1' + book)); };
+  for (int book = 0; book < kBooks; ++book) {
+    ShelvaneBookInfo record{};
+    setText(record.book_num, bookNum(book));
+    setText(record.split_num, kSplit);
+    setText(record.file_type, kType);
+    setText(record.file_name, u"/books/" + bookNum(book) + u".bpub");
+    setText(record.title, u"책 " + std::u16string(1, char16_t(u'1' + book)));
+    table->registerDownload(table, &record);
+  }
+  {
+    HeldSqliteFile holder(notesFile(), HeldSqliteFile::Hold::Exclusive);
+    ASSERT_TRUE(holder.held());
+    for (int change = 0; change < kRefused; ++change) {
+      const std::string number = std::to_string(change);
+      ShelvaneReadInfo memo = note(2, 10 * change, 10 * change + 5);
+      setText(memo.memo, u"메모 " + std::u16string(number.begin(), number.end()) +
+                             u"번째: 지워진 형광펜에 남긴 아주 긴 생각은 알림에서 앞부분만 보입니다");
+      ASSERT_EQ(table->updateMemo(table, bookNum(change % kBooks).c_str(), kSplit, kType, &memo), 1);
+    }
+  }
+  ASSERT_TRUE(waitForState([] { return !std::filesystem::exists(keptChangesFile()); }, pause20ms))
+      << "the refused changes were not kept aside";
+  table->release(table);
+  ASSERT_EQ(SetAsideKeptFiles(), 1u) << "one file for them all";
+  std::filesystem::path aside;
+  for (const auto& entry : std::filesystem::directory_iterator(keptChangesFile().parent_path()))
+    if (entry.path().filename().string().find(".damaged-") != std::string::npos) aside = entry.path();
+  const std::string kept = readFile(aside);
+  EXPECT_EQ(std::count(kept.begin(), kept.end(), '\n'), kRefused);
+  EXPECT_TRUE(kept.starts_with("3\t")) << "in the kept format";
+
+  Shelvane_Tag* next = Shelvane_new();
+  std::u16string notice(4096, u'\0');
+  notice.resize(size_t(std::max(0, Shelvane_takeDamageNotice(notice.data(), int32_t(notice.size())))));
+  EXPECT_LE(std::count(notice.begin(), notice.end(), u'\n'), 5) << lumeno::utf16ToUtf8(notice);
+  for (const std::u16string& told :
+       {std::u16string(u"400개"), std::u16string(u"「책 1」, 「책 2」, 「책 3」 외"), std::u16string(u"“메모 0번째:"),
+        std::u16string(u"“메모 1번째:"), lumeno::fromNativePath(aside.filename()),
+        u"보관한 폴더: " + lumeno::fromNativePath(aside.parent_path())})
+    EXPECT_NE(notice.find(told), std::u16string::npos) << lumeno::utf16ToUtf8(told) << " not in\n"
+                                                       << lumeno::utf16ToUtf8(notice);
+  EXPECT_EQ(notice.find(u"메모 3번째"), std::u16string::npos) << "a few memos only";
+  Shelvane_damageNoticeSeen();
+  next->release(next);
+  Shelvane_Tag* last = Shelvane_new();
+  EXPECT_EQ(Shelvane_takeDamageNotice(nullptr, 0), 0) << "told once";
+  last->release(last);
+}
+
+// A change refused after the notice was taken (the window still showing
+// it) lies in the same file and is told at the next start, alone: the
+// changes seen are not told again.
+TEST(KeptNoteChanges, AChangeRefusedWhileTheNoticeIsUpIsToldAtTheNextStart) {
+  lumeno::testing::TemporaryHome home;
+  VantiroRegistry::create()->setUserInfoSync(false);
+  // A memo of a highlight the file does not hold, kept under a hold and
+  // refused once the file frees.
+  const auto refused = [](Shelvane_Tag* table, int32_t at, std::u16string_view words) {
+    {
+      HeldSqliteFile holder(notesFile(), HeldSqliteFile::Hold::Exclusive);
+      ASSERT_TRUE(holder.held());
+      ShelvaneReadInfo memo = note(2, at, at + 5, words);
+      ASSERT_EQ(table->updateMemo(table, kBook, kSplit, kType, &memo), 1);
+    }
+    ASSERT_TRUE(waitForState([] { return !std::filesystem::exists(keptChangesFile()); }, pause20ms));
+  };
+  const auto notice = [] {
+    std::u16string taken(4096, u'\0');
+    taken.resize(size_t(std::max(0, Shelvane_takeDamageNotice(taken.data(), int32_t(taken.size())))));
+    return taken;
+  };
+  Shelvane_Tag* first = Shelvane_new();
+  refused(first, 100, u"처음 것");
+  first->release(first);
+
+  Shelvane_Tag* second = Shelvane_new();
+  const std::u16string shown = notice();
+  EXPECT_NE(shown.find(u"변경 1개"), std::u16string::npos) << lumeno::utf16ToUtf8(shown);
+  EXPECT_NE(shown.find(u"“처음 것”"), std::u16string::npos) << lumeno::utf16ToUtf8(shown);
+  refused(second, 200, u"나중 것");
+  Shelvane_damageNoticeSeen();
+  second->release(second);
+  EXPECT_EQ(SetAsideKeptFiles(), 1u);
+
+  Shelvane_Tag* third = Shelvane_new();
+  const std::u16string next = notice();
+  EXPECT_NE(next.find(u"변경 1개"), std::u16string::npos) << lumeno::utf16ToUtf8(next);
+  EXPECT_NE(next.find(u"“나중 것”"), std::u16string::npos) << lumeno::utf16ToUtf8(next);
+  EXPECT_EQ(next.find(u"처음 것"), std::u16string::npos) << lumeno::utf16ToUtf8(next);
+  Shelvane_damageNoticeSeen();
+  third->release(third);
+  Shelvane_Tag* last = Shelvane_new();
+  EXPECT_EQ(Shelvane_takeDamageNotice(nullptr, 0), 0) << "told once";
   last->release(last);
 }
 

@@ -94,8 +94,8 @@ void CMainDlg::reportDamagedLibrary() {
       std::fprintf(stderr, "VantiroShelf: a line of the library's recovery record %s does not read: %s\n",
                    file.file.c_str(), file.recordLine.c_str());
     else if (file.cause == library_files::DamageCause::KeptChangeRefused)
-      std::fprintf(stderr, "VantiroShelf: a waiting note change the notes file refused was kept as %s.\n",
-                   file.keptAs.c_str());
+      std::fprintf(stderr, "VantiroShelf: %lld waiting note changes the notes file refused are kept in %s.\n",
+                   static_cast<long long>(file.rowsCarried), file.keptAs.c_str());
     else if (file.keptAs.empty())
       std::fprintf(stderr, "VantiroShelf: a damaged library file could not be moved aside: %s.\n", file.file.c_str());
     else

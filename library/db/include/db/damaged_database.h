@@ -4,9 +4,11 @@
 // one made, rather than the library showing nothing for ever.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace library_files {
 
@@ -32,12 +34,24 @@ enum class DamageCause {
   // Not a file: a line of the recovery's record that does not read.  The
   // file it named may still lie aside, its rows not carried.
   RecordUnreadable,
-  // Not damage: a kept note change the notes file refused for a note it
-  // holds, kept aside in a file of its own rather than dropped.
+  // Not damage: kept note changes the notes file refused (a note holds
+  // their place, their note is gone), kept aside rather than dropped, all in
+  // one file while their notice waits.
   KeptChangeRefused,
 };
 // The cause of a file of that kind (an lstat mode); Damaged for a regular file.
 DamageCause causeOfFileKind(unsigned mode);
+
+// What the notice of kept note changes the notes file refused names
+// besides their count: a few of their books' titles, and the first words
+// of a few of their memos.
+struct RefusedChanges {
+  static constexpr size_t kNamed = 3;
+  static constexpr size_t kMemoUnits = 30;
+  std::vector<std::u16string> books;
+  bool moreBooks = false;  // changes of other books than those named
+  std::vector<std::u16string> memos;
+};
 
 // What became of a library file found damaged when it was opened.
 struct DamagedFile {
@@ -47,6 +61,9 @@ struct DamagedFile {
   DamageCause cause = DamageCause::Damaged;
   int32_t booksMoved = 0;        // shelves' file: books moved to the default shelf
   std::string recordLine;        // RecordUnreadable: the line, as it stands
+  // KeptChangeRefused: rowsCarried counts the changes in the file that were
+  // not told yet, and this names them.
+  RefusedChanges refused;
 };
 
 }  // namespace library_files

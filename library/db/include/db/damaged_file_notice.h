@@ -10,8 +10,9 @@
 
 namespace library_files {
 
-// One paragraph per file, then the folder the damaged files were kept in;
-// empty for none.  Lines are separated by "\n".
+// One paragraph per file (one for all kept note changes the notes file
+// refused, however many: a few lines), then the folder the files were kept
+// in; empty for none.  Lines are separated by "\n".
 std::u16string damagedLibraryNotice(std::span<const DamagedFile> files);
 
 }  // namespace library_files

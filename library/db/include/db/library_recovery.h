@@ -83,6 +83,23 @@ void recordBooksMoved(int32_t count);
 // locks itself: a caller holds neither.
 void recordSetAside(const DamagedFile& file);
 
+// The file the kept changes of `keptFile` that the notes file refused are
+// set aside in while their notice waits (appended one after another, so
+// that however many there are they lie in one file): the one the record
+// names, when it is still a regular file; empty when a new one is to be
+// made.  Under the library's locks (the caller's).
+std::filesystem::path refusedChangesFile(const std::filesystem::path& keptFile);
+
+// Records one more refused change set aside in `keptAs` (a change of the
+// book titled `book`, with `memo`'s first words when it has any), so that
+// the notice tells it at the next start until the person has seen it: how
+// many, a few titles and memos, where.  Under the library's locks (the
+// caller's); the record is written again only when it names more, so a
+// change costs a read of the small record.  False when it could not be
+// written.
+bool recordRefusedChange(const std::filesystem::path& keptFile, const std::filesystem::path& keptAs,
+                         std::u16string_view book, std::u16string_view memo);
+
 // The person has seen the notice of `files`: their record goes.  A program
 // that ends before (a kill, a log-out while the notice is up) leaves it for
 // the next start to tell again.

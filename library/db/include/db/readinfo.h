@@ -216,16 +216,12 @@ class ReadInfoDAO : public FW::RefCounted<ReadInfoDAO>, public Sqlite3Help<ReadI
   std::optional<FW::RefPtr<ReadInfoDTO>> findPositionByBookFile(std::u16string_view bookNum,
                                                                 std::u16string_view splitNum,
                                                                 std::u16string_view fileType);
-  std::optional<FW::RefPtr<ReadInfoDTO>> lookUpMarkAt(const ReadInfoDTO& record);
-  std::optional<FW::RefPtr<ReadInfoDTO>> lookUpOverlappingHighlight(const ReadInfoDTO& record);
-  // The bookmark of the record's book file (and content, when it has one)
-  // at mark_position, or, when mark_position_end is not 0, at a position in
-  // [mark_position, mark_position_end).
-  FW::RefPtr<ReadInfoDTO> findMarkAt(const ReadInfoDTO& record);
-  // A highlight or memo of the record's book file with the same content whose
-  // range overlaps [mark_position, mark_position_end]: it holds the start, or
-  // holds the end, or lies inside (ending at the end included).
-  FW::RefPtr<ReadInfoDTO> findOverlappingHighlight(const ReadInfoDTO& record);
+  // The live notes of the record's book file the record names as a change
+  // (db/named_notes.h), in row order; nothing when the file could not be
+  // read.
+  std::optional<DTOList<ReadInfoDTO>> lookUpNamedNotes(const ReadInfoDTO& record);
+  // The first of them; none when there is none or the file did not read.
+  FW::RefPtr<ReadInfoDTO> findNamedNote(const ReadInfoDTO& record);
 
   // The same rows as selectByBookFile and selectBookmarkListByBookFile, as
   // flat note lists (note_list.h), for lists too long for a record per row.

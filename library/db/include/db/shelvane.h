@@ -315,10 +315,7 @@ class Shelvane : public FW::RefCounted<Shelvane> {
                                                      std::u16string_view fileType) {
     return readInfo_->selectHighlightsByBookFile(bookNum, splitNum, fileType);
   }
-  FW::RefPtr<ReadInfoDTO> findMarkAt(const ReadInfoDTO& record) { return readInfo_->findMarkAt(record); }
-  FW::RefPtr<ReadInfoDTO> findOverlappingHighlight(const ReadInfoDTO& record) {
-    return readInfo_->findOverlappingHighlight(record);
-  }
+  FW::RefPtr<ReadInfoDTO> findNamedNote(const ReadInfoDTO& record) { return readInfo_->findNamedNote(record); }
   FW::RefPtr<ReadInfoDTO> selectPositionByDownloadId(int32_t downloadId) {
     return readInfo_->selectPositionByDownloadId(downloadId);
   }
@@ -332,11 +329,8 @@ class Shelvane : public FW::RefCounted<Shelvane> {
                                                                 std::u16string_view fileType) {
     return readInfo_->findPositionByBookFile(bookNum, splitNum, fileType);
   }
-  std::optional<FW::RefPtr<ReadInfoDTO>> lookUpMarkAt(const ReadInfoDTO& record) {
-    return readInfo_->lookUpMarkAt(record);
-  }
-  std::optional<FW::RefPtr<ReadInfoDTO>> lookUpOverlappingHighlight(const ReadInfoDTO& record) {
-    return readInfo_->lookUpOverlappingHighlight(record);
+  std::optional<DTOList<ReadInfoDTO>> lookUpNamedNotes(const ReadInfoDTO& record) {
+    return readInfo_->lookUpNamedNotes(record);
   }
   bool updatePosition(ReadInfoDTO* record, uint64_t keptOrder = 0) {
     return readInfo_->updatePosition(record, keptOrder);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "db/library_files.h"
+#include "db/named_notes.h"
 #include "platform/text.h"
 #include "reader/save_failure_messages.h"
 #include "reader/shown_percent.h"
@@ -28,6 +29,13 @@ namespace {
 template <size_t N>
 std::u16string TextOf(const char16_t (&field)[N]) {
   return std::u16string(field, std::find(field, field + N, u'\0'));
+}
+
+// What the library's rule of named notes looks at in a record.
+NoteSpan SpanOf(const ShelvaneReadInfo& record) {
+  const char16_t* end = std::find(std::begin(record.content), std::end(record.content), u'\0');
+  return {record.info_type, std::u16string_view(record.content, size_t(end - record.content)), record.mark_position,
+          record.mark_position_end};
 }
 
 // Hands every record of a list handle of the table to `add`.
@@ -291,6 +299,13 @@ void ShelvaneReadInfoContext::PlaceOnPage(ShelvaneReadInfo& record, PageIndex pa
   const PageIndex copyStart = engine_.GetTotalPageBeforeContentCopy(content, copy);
   lumeno::copyTruncated(record.content, content);
   record.mark_position = StoredCopyOffset({copy, engine_.GetContentObjectIndexUTF8(content, page - copyStart)});
+}
+
+int32_t ShelvaneReadInfoContext::StoredEndOfPage(PageIndex page) {
+  const std::u16string content = engine_.GetContentByPage(page);
+  const int32_t copy = engine_.GetContentCopyByPage(page);
+  const PageIndex copyStart = engine_.GetTotalPageBeforeContentCopy(content, copy);
+  return StoredCopyOffset({copy, engine_.GetContentObjectCountUTF8(content, page - copyStart)});
 }
 
 MarkablePosition ShelvaneReadInfoContext::FirstPositionOfCopy(std::u16string_view content, int32_t copy) {
@@ -566,8 +581,9 @@ void ShelvaneReadInfoContext::ApplyOwnChange(const OwnBookmarkChange& change) {
   if (change.added) {
     bookmarkRecords_->push_back(change.record);
   } else {
-    const PageIndex page = PageOfRecord(change.record);
-    std::erase_if(*bookmarkRecords_, [&](const ShelvaneReadInfo& kept) { return PageOfRecord(kept) == page; });
+    std::erase_if(*bookmarkRecords_, [&](const ShelvaneReadInfo& kept) {
+      return changeNamesNote(SpanOf(change.record), SpanOf(kept));
+    });
   }
 }
 
@@ -688,7 +704,14 @@ bool ShelvaneReadInfoContext::AddBookmark(const BookmarkItem& item) {
 
 void ShelvaneReadInfoContext::DeleteBookmark(const BookmarkItem& item) {
   if (!table_) return;
-  const ShelvaneReadInfo record = MakeBookmarkRecord(item);
+  ShelvaneReadInfo record = MakeBookmarkRecord(item);
+  // The page's bookmark button takes away every bookmark the page shows:
+  // the delete names the page's range, so the library, its lists and this
+  // page take away the same bookmarks (db/named_notes.h).
+  if (const PageIndex page = PageOfRecord(record); page.value >= 0) {
+    const int32_t end = StoredEndOfPage(page);
+    if (end > record.mark_position) record.mark_position_end = end;
+  }
   table_->deleteReadInfo(table_.get(), keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), &record);
   // A library without the entry answers nothing of its deletes.
   if (table_->lastWriteFailure && table_->lastWriteFailure(table_.get()) != SHELVANE_WRITE_DONE) return;

@@ -181,6 +181,56 @@ TEST_P(HeldNotesBookmarkTest, TheStoredBookmarksAreMarkedOnceTheFileFreesAfterAn
   EXPECT_EQ(BookmarkRowsOnceThey(1), 1) << "page 3's bookmark only";
 }
 
+// A page holding two bookmarks (one at its start, one further in, as
+// another layout or another device stores them) shows its mark once; its
+// button under a hold takes both away, on the page, in the list and, once
+// the file frees, in the file: the next open marks the page no more.
+TEST_P(HeldNotesBookmarkTest, ThePagesButtonUnderAHoldTakesAwayEveryBookmarkOfThePage) {
+  {
+    auto player = OpenBook();
+    for (const int32_t page : {2, 3}) {
+      ASSERT_TRUE(player->GoTo(kGoPageIndex, page, u""));
+      ASSERT_TRUE(player->AddBookmark(0));
+    }
+    player->CloseBook();
+  }
+  {
+    // The second bookmark of page 2 lies half-way to page 3's start (where
+    // page 2's does for a book of one position a page); page 3's goes.
+    auto file = SQLiteDatabase::create(library_files::libraryFile(library_files::kReadInfoFile));
+    ASSERT_TRUE(file->open());
+    ASSERT_TRUE(file->execSQL(
+        u"insert into readinfo (download_id, book_num, split_num, file_type, info_type, mark_time, content, "
+        u"mark_position, mark_progress, mark_string, mark_position_end, color) select download_id, book_num, "
+        u"split_num, file_type, info_type, mark_time, content, (select (min(mark_position) + max(mark_position)) / 2 "
+        u"from readinfo where info_type = 1), mark_progress, mark_string, mark_position_end, color from readinfo "
+        u"where info_type = 1 order by mark_position limit 1"));
+    ASSERT_TRUE(file->execSQL(
+        u"delete from readinfo where info_type = 1 and mark_position = (select max(mark_position) from readinfo "
+        u"where info_type = 1)"));
+    file->close();
+  }
+  EXPECT_EQ(BookmarkRowsOnceThey(2), 2);
+  auto player = OpenBook();
+  EXPECT_TRUE(MarkedAfterTurnTo(*player, 2));
+  {
+    // A hold that lets the list read the stored bookmarks, and no write.
+    HeldSqliteFile holder(NotesFile(), HeldSqliteFile::Hold::Immediate);
+    ASSERT_TRUE(holder.held());
+    ASSERT_TRUE(player->GoTo(kGoPageIndex, 2, u""));
+    EXPECT_FALSE(player->AddBookmark(0)) << "the marked page's button deletes its bookmarks";
+    EXPECT_FALSE(MarkedAfterTurnTo(*player, 2)) << "the page";
+    EXPECT_TRUE(player->GetBookmarkList().empty()) << "the list";
+    player->CloseBookmarkList();
+  }
+  EXPECT_EQ(BookmarkRowsOnceThey(0), 0) << "the file";
+  player->CloseBook();
+  player.reset();
+  auto reopened = OpenBook();
+  EXPECT_FALSE(MarkedAfterTurnTo(*reopened, 2)) << "the next open";
+  reopened->CloseBook();
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, HeldNotesBookmarkTest, ::testing::Values(Format::Epub, Format::Pdf),
                          [](const ::testing::TestParamInfo<Format>& format) { return NameOf(format.param); });
 

@@ -100,6 +100,9 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
   PageIndex PageOfRecord(const ShelvaneReadInfo& record);
   // Sets the record's content file and the stored position of a page's start.
   void PlaceOnPage(ShelvaneReadInfo& record, PageIndex page);
+  // Where the page ends in its content file, as a stored position: the
+  // end of the range of the page's bookmarks.
+  int32_t StoredEndOfPage(PageIndex page);
   // The book-wide position where a copy of a content file starts.
   MarkablePosition FirstPositionOfCopy(std::u16string_view content, int32_t copy);
   // The book-wide object of a stored position in a content file.
