@@ -846,6 +846,76 @@ TEST_F(LibraryViewTest, AShelfCommandWhoseReadFailsIsRefusedAndChangesNothing) {
   }
 }
 
+// A shelf holding a downloaded book is deleted (the person confirmed)
+// while another program holds one of the library's files past the wait
+// every writer makes: the person is told the shelf was not deleted, and
+// the shelf, its book's row and the book's file all stay.  Once the files
+// are free, all three go together.
+TEST_F(LibraryViewTest, AShelfDeletedUnderAnotherProgramsHoldGoesWithItsBooksAndFilesOrNoneOfThem) {
+  if (!view().adultView()) view().onAdultSwitch();
+  FW::RefPtr<BookDTO> entry;
+  ASSERT_NO_FATAL_FAILURE(downloadWinterForest(entry));
+  const std::filesystem::path file = toNativePath(entry->getFileName());
+  auto fourth = BookshelfDTO::create();
+  fourth->setName(u"넷째");
+  fourth->setSort(100);
+  ASSERT_TRUE(library().insertBookshelf(fourth.get()));
+  ASSERT_TRUE(library().moveBooksToBookshelf(fourth->getId(), std::vector<int32_t>{entry->getDownloadId()}));
+  const auto shelfRow = [&] {
+    view().resetView(-1);
+    const auto& rows = view().shelfList()->rows();
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (rows[i]->getName() == u"넷째") return static_cast<int>(i);
+    return -1;
+  };
+  const auto shelfListed = [&] { return bool(library().selectBookshelfById(fourth->getId())); };
+  const auto bookListed = [&] {
+    const FW::RefPtr<BookDTO> book = library().selectBookByBookFile(u"100000005", u"01", u"A");
+    return book && book->getBookshelfId() == fourth->getId();
+  };
+  using Hold = lumeno::testing::HeldSqliteFile::Hold;
+  struct Case {
+    const char* name;
+    std::u16string_view held;
+    Hold hold;
+  } cases[] = {
+      {"the shelves' file held", library_files::kBookshelfFile, Hold::Exclusive},
+      {"the shelves' file read", library_files::kBookshelfFile, Hold::Read},
+      {"the list's file held for a write", library_files::kDownloadFile, Hold::Immediate},
+      {"the list's file read", library_files::kDownloadFile, Hold::Read},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int row = shelfRow();
+    ASSERT_GT(row, 1);
+    if (view().toast()) view().toast()->hide();
+    {
+      lumeno::testing::HeldSqliteFile holder(toNativePath(library_files::libraryFile(c.held)), c.hold);
+      ASSERT_TRUE(holder.held());
+      const int dialogs = dialogsShown_;
+      CSub1Dlg& shown = view();
+      shown.onDeleteShelf(row);
+      EXPECT_EQ(dialogsShown_, dialogs + 1) << "deleted unasked";
+      // The lists read again under the hold may wait for it; the answer not.
+      ASSERT_TRUE(testing::waitUntil([&] { return !shown.libraryWriting(); }));
+      ASSERT_TRUE(shown.toast());
+      EXPECT_EQ(shown.toast()->lines(), splitToastLines(u"'넷째' 책장을 삭제하지 못하였습니다.\n"
+                                                        u"다른 프로그램이 서재 파일을 쓰고 있습니다.\n잠시 뒤 다시 "
+                                                        u"시도해 주세요."));
+    }
+    EXPECT_TRUE(shelfListed()) << "the shelf went, told as not deleted";
+    EXPECT_TRUE(bookListed()) << "the book's row went, told as not deleted";
+    EXPECT_TRUE(std::filesystem::exists(file)) << "the book's file went, told as not deleted";
+  }
+  if (view().toast()) view().toast()->hide();
+  view().onDeleteShelf(shelfRow());
+  EXPECT_FALSE(view().toast() && view().toast()->isVisible());
+  EXPECT_FALSE(shelfListed());
+  EXPECT_FALSE(library().selectBookByBookFile(u"100000005", u"01", u"A"));
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_EQ(shelfRow(), -1);
+}
+
 // Opening an audio book marks it read off the window's thread.  Under
 // another program's hold that outlasts the wait every writer makes, the
 // person is told the book was not marked; under one that ends meanwhile,

@@ -97,11 +97,12 @@ class Shelvane : public FW::RefCounted<Shelvane> {
   // takes that shelf's id and false is returned).  A shelf keeps its own
   // name when only its sort changes.
   bool updateBookshelf(BookshelfDTO* shelf);
-  // Deletes the shelf's books with their files and entries, as
-  // deleteBookList does, then the shelf.  False when something was not
-  // removed: the books (then nothing was) or the shelf's own row (then it
-  // stands empty).
-  bool deleteBookshelf(BookshelfDTO* shelf);
+  // Deletes the shelf with its books, their files and entries (as
+  // deleteBookList does), all or nothing: false when nothing was removed,
+  // or, should the shelf's own row fail to go after its books' rows went
+  // (a disk failing), when the shelf stands empty; `booksRemoved` then
+  // tells that its books went.
+  bool deleteBookshelf(BookshelfDTO* shelf, bool* booksRemoved = nullptr);
   bool moveBooksToBookshelf(int32_t shelfId, std::span<const int32_t> downloadIds) {
     return download_->moveBooksToBookshelf(shelfId, downloadIds);
   }
