@@ -311,16 +311,21 @@ bool Shelvane::markRead(DownloadDTO& download, int64_t time, std::u16string_view
   });
 }
 
-bool Shelvane::recordDownloadedFile(int32_t downloadId, std::u16string_view fileName, int64_t time) {
-  return download_->runBatch([&] {
-    const FW::RefPtr<DownloadDTO> row = download_->selectDownload(downloadId);
-    if (!row) return false;
-    row->setFileName(std::u16string(fileName));
-    return changeWithGroupHead(*row, [&](DownloadDTO& changed) {
-      changed.setDownloadTime(time);
-      return download_->updateDownloadFile(&changed);
-    });
-  });
+bool Shelvane::recordDownloadedFile(int32_t downloadId, std::u16string_view fileName, int64_t time,
+                                    const std::function<bool()>& nameFile) {
+  return download_->runBatch(
+      [&] {
+        const FW::RefPtr<DownloadDTO> row = download_->selectDownload(downloadId);
+        if (!row) return false;
+        row->setFileName(std::u16string(fileName));
+        return changeWithGroupHead(*row,
+                                   [&](DownloadDTO& changed) {
+                                     changed.setDownloadTime(time);
+                                     return download_->updateDownloadFile(&changed);
+                                   }) &&
+               (!nameFile || nameFile());
+      },
+      SQLiteDatabase::Lock::Exclusive);
 }
 
 bool Shelvane::changeWithGroupHead(DownloadDTO& member, const std::function<bool(DownloadDTO&)>& change) {

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <cerrno>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -39,6 +40,7 @@
 #include "shelfapp/library_rules.h"
 #include "shelfapp/text_fitting.h"
 #include "testing/held_sqlite_file.h"
+#include "testing/refused_renames.h"
 #include "testing/scratch.h"
 #include "thumbnail_list_ctrl.h"
 #include "toast.h"
@@ -1056,6 +1058,73 @@ TEST_F(LibraryViewTest, AFileLeftUnlistedIsReplacedByTheBooksNextDownload) {
   BookPackage* package = BookPackage_open(path.c_str());
   EXPECT_NE(package, nullptr) << "the book's file is the whole new one";
   BookPackage_close(&package);
+}
+
+// A finished download whose file cannot take its name (a network folder
+// refusing the rename, a full disk) is the download's failure: the person
+// is told with its cause, no row lists a file under a name it lacks, no
+// file is left behind, and the book asked to open once downloaded is not
+// handed to the reader (which could only call it damaged).  A listed book
+// whose file went missing is fetched again when opened, never handed on.
+TEST_F(LibraryViewTest, ADownloadWhoseFileCannotTakeItsNameIsToldAsFailedAndNeverListed) {
+  if (!view().adultView()) view().onAdultSwitch();
+  struct RenamesRefused {
+    explicit RenamesRefused(int error) { lumenoRefuseRenames(".unlisted", error); }
+    ~RenamesRefused() { lumenoRefuseRenames("", 0); }
+  };
+  struct Case {
+    const char* name;
+    int error;
+    bool listedBefore;  // downloaded before, its file since gone
+    bool askedToOpen;   // by a store link, once downloaded
+    std::u16string cause;
+  } cases[] = {
+      {"a full disk", ENOSPC, false, true, u"디스크의 남은 공간을 확인해 주세요."},
+      {"a folder refusing it", EACCES, false, false,
+       u"책 폴더에 쓸 수 없습니다.\n읽기 전용 디스크인지, 쓰기 권한을 확인해 주세요."},
+      {"another folder's disk", EXDEV, false, true,
+       u"책 폴더에 쓰는 중 오류가 났습니다.(오류코드:18)\n잠시 뒤 다시 시도해 주세요."},
+      {"a listed book whose file is gone", EACCES, true, true,
+       u"책 폴더에 쓸 수 없습니다.\n읽기 전용 디스크인지, 쓰기 권한을 확인해 주세요."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    view().resetView(1);
+    const int book = indexOf(u"겨울 숲");
+    ASSERT_GE(book, 0);
+    FW::RefPtr<BookDTO> entry = view().items()[book];
+    const std::u16string path =
+        shelf::BookFileDownload(window_->getShelf()->getRegistry()->getBookFolder()).localPath(*entry);
+    if (c.listedBefore) {
+      ASSERT_NO_FATAL_FAILURE(downloadWinterForest(entry));
+      std::filesystem::remove(toNativePath(path));
+    }
+    if (view().toast()) view().toast()->hide();
+    std::filesystem::remove(argsOf("Lumeno"));
+    {
+      const RenamesRefused refused(c.error);
+      if (c.askedToOpen) {
+        entry->setViewFlag(true);
+        view().downloadBooks({entry});
+      } else {
+        view().onEntryDoubleClicked(book);
+      }
+      ASSERT_TRUE(testing::waitUntil([&] { return view().toast() && view().toast()->isVisible(); }));
+    }
+    EXPECT_EQ(toastLines(),
+              splitToastLines(u"겨울 숲 다운로드에 실패하였습니다.\n받은 파일을 책 폴더에 저장하지 못하였습니다.\n" +
+                              c.cause));
+    if (c.error == EACCES && !c.listedBefore)
+      testing::saveScreenshot(*window_, QStringLiteral("library-download-not-named"));
+    EXPECT_EQ(entry->getDownloadState(), 0);
+    const FW::RefPtr<DownloadDTO> row = library().selectDownload(entry->getDownloadId());
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->getDownloadTime() != 0, c.listedBefore) << "the row changed for a download that failed";
+    EXPECT_FALSE(std::filesystem::exists(toNativePath(path)));
+    EXPECT_FALSE(std::filesystem::exists(toNativePath(shelf::unlistedPath(path)))) << "a failed download's file stays";
+    EXPECT_FALSE(std::filesystem::exists(argsOf("Lumeno"))) << "a missing file was handed to the reader";
+    entry->setViewFlag(false);
+  }
 }
 
 // A download the store refuses is reported in the toast, and its entry is

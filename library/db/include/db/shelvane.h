@@ -138,7 +138,13 @@ class Shelvane : public FW::RefCounted<Shelvane> {
   // the book entry of its serial, series or package takes the time too, so
   // the group's one row shows it holds a downloaded volume.  One
   // transaction: false when nothing was written (the row gone included).
-  bool recordDownloadedFile(int32_t downloadId, std::u16string_view fileName, int64_t time);
+  // `nameFile`, when given, runs once the rows are written and before they
+  // are kept, which they are only when it answers true: the rows never list
+  // a file that has not taken its name.  The transaction is exclusive from
+  // its start, so no other program's hold keeps the rows from being kept
+  // once the file is named.
+  bool recordDownloadedFile(int32_t downloadId, std::u16string_view fileName, int64_t time,
+                            const std::function<bool()>& nameFile = {});
   // The book entry that stands for the group of a volume or an episode;
   // empty for a single book.
   FW::RefPtr<BookDTO> selectGroupHead(const DownloadDTO& member);

@@ -20,6 +20,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "db/library_records.h"
 #include "db/ref_count.h"
@@ -82,9 +83,11 @@ bool requestBookFileInfo(std::u16string_view userNum, std::u16string_view url, s
 
 // The name a finished download of `path` keeps until its row lists it.
 std::u16string unlistedPath(std::u16string_view path);
-// Once the row's write for `path` ended: when `listed`, the unlisted file
-// takes the book's name (replacing an earlier file), else it is removed.
-void settleUnlistedFile(std::u16string_view path, bool listed);
+// When `listed`, the unlisted file takes the book's name (replacing an
+// earlier file), else it is removed.  The naming's failure (a folder that
+// refuses it, a full disk): the unlisted file is removed then too, as a
+// download that did not finish.
+std::error_code settleUnlistedFile(std::u16string_view path, bool listed);
 
 class BookFileDownload {
  public:
