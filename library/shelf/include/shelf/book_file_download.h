@@ -7,10 +7,11 @@
 // Files are written as "<name>.part" and renamed only when the whole body
 // arrived, so a failed or cancelled download never damages an earlier copy.
 // A caller that lists the file in a row of the library has it kept under
-// `unlistedPath` until that row is written, then named (`settleUnlistedFile`):
-// a program killed between the two then leaves no file under a book's name
-// that no row lists, only the unlisted one, which the book's next download
-// replaces.
+// `unlistedPath` until that row is written, and names it
+// (`settleUnlistedFile`) before the row's transaction is kept: a program
+// killed before then leaves no row listing a file it lacks and, but for the
+// moment of the commit itself, no file under a book's name that no row
+// lists, only the unlisted one, which the book's next download replaces.
 // A download the caller or the owner cancels is reported through
 // `CallBack::onCancelled`, never as an error.  Store numbers that are not
 // letters and digits are refused before anything is asked or written.
