@@ -153,21 +153,35 @@ bool Shelvane::updateBookshelf(BookshelfDTO* shelf) {
   return bookshelf_->updateBookshelf(shelf);
 }
 
-bool Shelvane::deleteBookshelf(BookshelfDTO* shelf) {
+bool Shelvane::deleteBookshelf(BookshelfDTO* shelf, bool* booksRemoved) {
   if (!shelf) return false;
   FileDeletions files;
-  const bool booksRemoved = download_->runBatch([&] {
-    files.clear();
-    const int32_t count = download_->getBookCount(shelf->getId(), true);
-    if (count <= 0) return true;
-    auto books = download_->selectBookList(shelf->getId(), DownloadDAO::kAllBooks, true,
-                                           sortOptionTable()[kDefaultSortIndex], sortDirectionTable()[0], 0, count);
-    if (books) removeRowsOf(DTOList<DownloadDTO>(books->begin(), books->end()), files);
-    return true;
-  });
-  if (!booksRemoved) return false;
-  deleteFiles(files);
-  return bookshelf_->deleteBookshelf(shelf->getId());
+  bool rowsRemoved = false;
+  // The shelf's own row is taken first and exclusively: a program holding
+  // bookshelf.db then stops the delete before any book row goes, and once
+  // the books' rows are gone nothing another program holds can keep the
+  // shelf's row from going with them.
+  const bool deleted = bookshelf_->runBatch(
+      [&] {
+        if (!bookshelf_->deleteBookshelf(shelf->getId())) return false;
+        rowsRemoved = download_->runBatch([&] {
+          files.clear();
+          // A read that fails inside the batch undoes the batch.
+          const int32_t count = download_->getBookCount(shelf->getId(), true);
+          if (count <= 0) return true;
+          auto books = download_->selectBookList(shelf->getId(), DownloadDAO::kAllBooks, true,
+                                                 sortOptionTable()[kDefaultSortIndex], sortDirectionTable()[0], 0,
+                                                 count);
+          if (books) removeRowsOf(DTOList<DownloadDTO>(books->begin(), books->end()), files);
+          return true;
+        });
+        return rowsRemoved;
+      },
+      SQLiteDatabase::Lock::Exclusive);
+  // A file goes only once no row names it any more.
+  if (rowsRemoved) deleteFiles(files);
+  if (booksRemoved) *booksRemoved = rowsRemoved;
+  return deleted;
 }
 
 bool Shelvane::moveBooksToNamedBookshelf(std::u16string_view shelfName, std::span<const int32_t> downloadIds) {
@@ -297,16 +311,21 @@ bool Shelvane::markRead(DownloadDTO& download, int64_t time, std::u16string_view
   });
 }
 
-bool Shelvane::recordDownloadedFile(int32_t downloadId, std::u16string_view fileName, int64_t time) {
-  return download_->runBatch([&] {
-    const FW::RefPtr<DownloadDTO> row = download_->selectDownload(downloadId);
-    if (!row) return false;
-    row->setFileName(std::u16string(fileName));
-    return changeWithGroupHead(*row, [&](DownloadDTO& changed) {
-      changed.setDownloadTime(time);
-      return download_->updateDownloadFile(&changed);
-    });
-  });
+bool Shelvane::recordDownloadedFile(int32_t downloadId, std::u16string_view fileName, int64_t time,
+                                    const std::function<bool()>& nameFile) {
+  return download_->runBatch(
+      [&] {
+        const FW::RefPtr<DownloadDTO> row = download_->selectDownload(downloadId);
+        if (!row) return false;
+        row->setFileName(std::u16string(fileName));
+        return changeWithGroupHead(*row,
+                                   [&](DownloadDTO& changed) {
+                                     changed.setDownloadTime(time);
+                                     return download_->updateDownloadFile(&changed);
+                                   }) &&
+               (!nameFile || nameFile());
+      },
+      SQLiteDatabase::Lock::Exclusive);
 }
 
 bool Shelvane::changeWithGroupHead(DownloadDTO& member, const std::function<bool(DownloadDTO&)>& change) {

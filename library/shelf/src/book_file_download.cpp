@@ -81,14 +81,15 @@ bool requestBookFileInfo(std::u16string_view userNum, std::u16string_view url, s
 
 std::u16string unlistedPath(std::u16string_view path) { return std::u16string(path) + u".unlisted"; }
 
-void settleUnlistedFile(std::u16string_view path, bool listed) {
+std::error_code settleUnlistedFile(std::u16string_view path, bool listed) {
   const std::filesystem::path unlisted = lumeno::toNativePath(unlistedPath(path));
-  std::error_code error;
-  if (listed) {
-    std::filesystem::rename(unlisted, lumeno::toNativePath(path), error);
-  } else {
-    std::filesystem::remove(unlisted, error);
+  std::error_code naming;
+  if (listed) std::filesystem::rename(unlisted, lumeno::toNativePath(path), naming);
+  if (!listed || naming) {
+    std::error_code ignored;
+    std::filesystem::remove(unlisted, ignored);
   }
+  return naming;
 }
 
 std::u16string BookFileDownload::localPath(const DownloadDTO& record) const {

@@ -35,6 +35,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "book_list_ctrl.h"
 #include "db/bookshelf.h"
@@ -213,6 +214,9 @@ class CSub1Dlg : public QWidget, public BookFileDownOwner {
   // Adds a download's result that was not written to the row to the
   // queue's messages.
   void addUnrecordedDownload(const BookDTO& entry, SQLiteFailure cause);
+  // Adds a finished download whose file could not take its name to the
+  // queue's messages.
+  void addUnnamedDownload(const BookDTO& entry, std::error_code naming);
   // Once the queue ran empty and its results are written: opens the last
   // book asked to open and shows the queue's messages.
   void finishDownloads();

@@ -243,12 +243,19 @@ void CSub1Dlg::onDeleteShelf(int row) {
                                 .arg(books)))
     return;
   if (row == selectedShelfRow_) selectedShelfRow_ = 1;
-  changeLibrary([library = shelf_->getLibraryRef(), shelf] { return library->deleteBookshelf(shelf.get()); }, failed,
-                QString(),
-                [this] {
-                  reloadShelves();
-                  refresh();
-                });
+  // Written on the worker before the answer is posted, read with it.
+  const auto booksWent = std::make_shared<bool>(false);
+  startChange(
+      [library = shelf_->getLibraryRef(), shelf, booksWent] {
+        return library->deleteBookshelf(shelf.get(), booksWent.get());
+      },
+      [this, failed, booksWent, books](bool made, SQLiteFailure cause) {
+        reloadShelves();
+        refresh();
+        if (made) return;
+        tellNotMade(failed, cause,
+                    *booksWent ? QStringLiteral("책장의 책 %1권과 그 파일은 삭제되었습니다.").arg(books) : QString());
+      });
 }
 
 void CSub1Dlg::importLocalEpub(std::u16string_view path) {

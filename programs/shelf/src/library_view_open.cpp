@@ -9,6 +9,7 @@
 // among the messages.  When the queue has run empty and its rows are
 // written, the last entry that asked to be opened is opened and the
 // collected messages are shown together.
+#include <cerrno>
 #include <filesystem>
 
 #include "book_file_down_dlg.h"
@@ -191,22 +192,40 @@ void CSub1Dlg::onDownloadError(BookDTO& entry, int32_t code, std::u16string_view
 
 // The book counts as downloaded once its row says so: until then it stays
 // queued, and when the row could not be written it is listed as the row
-// still has it.  The file takes the book's name only after its row is
-// written, so the book folder holds no book the library does not know,
-// also when the view closed while the row's write waited or the shelf was
-// killed then; a file no row would list is removed, and a book fetched
-// again keeps the file its row names.
+// still has it.  The file takes the book's name inside the row's
+// transaction, after the rows are written and before they are kept, so the
+// book folder holds no book the library does not know (also when the view
+// closed while the row's write waited or the shelf was killed then), and
+// no row lists a file that did not take its name: a naming refused (a
+// network folder, a full disk) is the download's failure, told with its
+// cause, and the row stays as it was.  A file no row would list is
+// removed, and a book fetched again keeps the file its row names.
 void CSub1Dlg::onDownloadDone(BookDTO& entry) {
   const FW::RefPtr<BookDTO> done(&entry);
   const bool listedBefore = entry.getDownloadTime() != 0;
   const int64_t time = shelf::currentTime64();
   // Asked now, so a cancel of the queue still drops it.
   if (entry.isViewFlag()) pendingOpen_ = done;
+  // Written on the worker before the answer is posted, read with it.
+  const auto naming = std::make_shared<std::error_code>();
   startChange(
-      [library = shelf_->getLibraryRef(), id = entry.getDownloadId(), file = entry.getFileName(), time] {
-        return library->recordDownloadedFile(id, file, time);
+      [library = shelf_->getLibraryRef(), id = entry.getDownloadId(), file = entry.getFileName(), time, listedBefore,
+       naming] {
+        bool named = false;
+        const bool recorded = library->recordDownloadedFile(id, file, time, [&] {
+          *naming = shelf::settleUnlistedFile(file, true);
+          named = !*naming;
+          return named;
+        });
+        // Named, and then the rows not kept (a disk failing as they were):
+        // no row lists the new file.
+        if (named && !recorded && !listedBefore) {
+          std::error_code error;
+          std::filesystem::remove(toNativePath(file), error);
+        }
+        return recorded;
       },
-      [this, done, time, listedBefore](bool made, SQLiteFailure cause) {
+      [this, done, time, listedBefore, naming](bool made, SQLiteFailure cause) {
         if (made) {
           done->setDownloadState(2);
           done->setDownloadTime(time);
@@ -214,11 +233,40 @@ void CSub1Dlg::onDownloadDone(BookDTO& entry) {
           done->setDownloadState(0);
           if (!listedBefore) done->setFileName({});
           if (pendingOpen_.get() == done.get()) pendingOpen_ = {};
-          addUnrecordedDownload(*done, cause);
+          if (*naming)
+            addUnnamedDownload(*done, *naming);
+          else
+            addUnrecordedDownload(*done, cause);
         }
         refreshEntry(*done);
       },
-      [file = entry.getFileName(), listedBefore](bool made) { shelf::settleUnlistedFile(file, made || listedBefore); });
+      [file = entry.getFileName(), listedBefore](bool made) {
+        if (!made) shelf::settleUnlistedFile(file, listedBefore);
+      });
+}
+
+// Told as the download's other failures are, with what the person can do.
+void CSub1Dlg::addUnnamedDownload(const BookDTO& entry, std::error_code naming) {
+  QString cause;
+  switch (naming.value()) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      cause = QStringLiteral("디스크의 남은 공간을 확인해 주세요.");
+      break;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      cause = QStringLiteral("책 폴더에 쓸 수 없습니다.\n읽기 전용 디스크인지, 쓰기 권한을 확인해 주세요.");
+      break;
+    default:
+      cause = QStringLiteral("책 폴더에 쓰는 중 오류가 났습니다.(오류코드:%1)\n잠시 뒤 다시 시도해 주세요.")
+                  .arg(naming.value());
+      break;
+  }
+  if (!errorText_.isEmpty()) errorText_ += QLatin1Char('\n');
+  errorText_ += QStringLiteral("%1 다운로드에 실패하였습니다.\n받은 파일을 책 폴더에 저장하지 못하였습니다.\n%2")
+                    .arg(QString::fromStdU16String(entry.getTitle()), cause);
 }
 
 void CSub1Dlg::addUnrecordedDownload(const BookDTO& entry, SQLiteFailure cause) {

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <cerrno>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -39,6 +40,7 @@
 #include "shelfapp/library_rules.h"
 #include "shelfapp/text_fitting.h"
 #include "testing/held_sqlite_file.h"
+#include "testing/refused_renames.h"
 #include "testing/scratch.h"
 #include "thumbnail_list_ctrl.h"
 #include "toast.h"
@@ -846,6 +848,76 @@ TEST_F(LibraryViewTest, AShelfCommandWhoseReadFailsIsRefusedAndChangesNothing) {
   }
 }
 
+// A shelf holding a downloaded book is deleted (the person confirmed)
+// while another program holds one of the library's files past the wait
+// every writer makes: the person is told the shelf was not deleted, and
+// the shelf, its book's row and the book's file all stay.  Once the files
+// are free, all three go together.
+TEST_F(LibraryViewTest, AShelfDeletedUnderAnotherProgramsHoldGoesWithItsBooksAndFilesOrNoneOfThem) {
+  if (!view().adultView()) view().onAdultSwitch();
+  FW::RefPtr<BookDTO> entry;
+  ASSERT_NO_FATAL_FAILURE(downloadWinterForest(entry));
+  const std::filesystem::path file = toNativePath(entry->getFileName());
+  auto fourth = BookshelfDTO::create();
+  fourth->setName(u"넷째");
+  fourth->setSort(100);
+  ASSERT_TRUE(library().insertBookshelf(fourth.get()));
+  ASSERT_TRUE(library().moveBooksToBookshelf(fourth->getId(), std::vector<int32_t>{entry->getDownloadId()}));
+  const auto shelfRow = [&] {
+    view().resetView(-1);
+    const auto& rows = view().shelfList()->rows();
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (rows[i]->getName() == u"넷째") return static_cast<int>(i);
+    return -1;
+  };
+  const auto shelfListed = [&] { return bool(library().selectBookshelfById(fourth->getId())); };
+  const auto bookListed = [&] {
+    const FW::RefPtr<BookDTO> book = library().selectBookByBookFile(u"100000005", u"01", u"A");
+    return book && book->getBookshelfId() == fourth->getId();
+  };
+  using Hold = lumeno::testing::HeldSqliteFile::Hold;
+  struct Case {
+    const char* name;
+    std::u16string_view held;
+    Hold hold;
+  } cases[] = {
+      {"the shelves' file held", library_files::kBookshelfFile, Hold::Exclusive},
+      {"the shelves' file read", library_files::kBookshelfFile, Hold::Read},
+      {"the list's file held for a write", library_files::kDownloadFile, Hold::Immediate},
+      {"the list's file read", library_files::kDownloadFile, Hold::Read},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int row = shelfRow();
+    ASSERT_GT(row, 1);
+    if (view().toast()) view().toast()->hide();
+    {
+      lumeno::testing::HeldSqliteFile holder(toNativePath(library_files::libraryFile(c.held)), c.hold);
+      ASSERT_TRUE(holder.held());
+      const int dialogs = dialogsShown_;
+      CSub1Dlg& shown = view();
+      shown.onDeleteShelf(row);
+      EXPECT_EQ(dialogsShown_, dialogs + 1) << "deleted unasked";
+      // The lists read again under the hold may wait for it; the answer not.
+      ASSERT_TRUE(testing::waitUntil([&] { return !shown.libraryWriting(); }));
+      ASSERT_TRUE(shown.toast());
+      EXPECT_EQ(shown.toast()->lines(), splitToastLines(u"'넷째' 책장을 삭제하지 못하였습니다.\n"
+                                                        u"다른 프로그램이 서재 파일을 쓰고 있습니다.\n잠시 뒤 다시 "
+                                                        u"시도해 주세요."));
+    }
+    EXPECT_TRUE(shelfListed()) << "the shelf went, told as not deleted";
+    EXPECT_TRUE(bookListed()) << "the book's row went, told as not deleted";
+    EXPECT_TRUE(std::filesystem::exists(file)) << "the book's file went, told as not deleted";
+  }
+  if (view().toast()) view().toast()->hide();
+  view().onDeleteShelf(shelfRow());
+  EXPECT_FALSE(view().toast() && view().toast()->isVisible());
+  EXPECT_FALSE(shelfListed());
+  EXPECT_FALSE(library().selectBookByBookFile(u"100000005", u"01", u"A"));
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_EQ(shelfRow(), -1);
+}
+
 // Opening an audio book marks it read off the window's thread.  Under
 // another program's hold that outlasts the wait every writer makes, the
 // person is told the book was not marked; under one that ends meanwhile,
@@ -986,6 +1058,73 @@ TEST_F(LibraryViewTest, AFileLeftUnlistedIsReplacedByTheBooksNextDownload) {
   BookPackage* package = BookPackage_open(path.c_str());
   EXPECT_NE(package, nullptr) << "the book's file is the whole new one";
   BookPackage_close(&package);
+}
+
+// A finished download whose file cannot take its name (a network folder
+// refusing the rename, a full disk) is the download's failure: the person
+// is told with its cause, no row lists a file under a name it lacks, no
+// file is left behind, and the book asked to open once downloaded is not
+// handed to the reader (which could only call it damaged).  A listed book
+// whose file went missing is fetched again when opened, never handed on.
+TEST_F(LibraryViewTest, ADownloadWhoseFileCannotTakeItsNameIsToldAsFailedAndNeverListed) {
+  if (!view().adultView()) view().onAdultSwitch();
+  struct RenamesRefused {
+    explicit RenamesRefused(int error) { lumenoRefuseRenames(".unlisted", error); }
+    ~RenamesRefused() { lumenoRefuseRenames("", 0); }
+  };
+  struct Case {
+    const char* name;
+    int error;
+    bool listedBefore;  // downloaded before, its file since gone
+    bool askedToOpen;   // by a store link, once downloaded
+    std::u16string cause;
+  } cases[] = {
+      {"a full disk", ENOSPC, false, true, u"디스크의 남은 공간을 확인해 주세요."},
+      {"a folder refusing it", EACCES, false, false,
+       u"책 폴더에 쓸 수 없습니다.\n읽기 전용 디스크인지, 쓰기 권한을 확인해 주세요."},
+      {"another folder's disk", EXDEV, false, true,
+       u"책 폴더에 쓰는 중 오류가 났습니다.(오류코드:18)\n잠시 뒤 다시 시도해 주세요."},
+      {"a listed book whose file is gone", EACCES, true, true,
+       u"책 폴더에 쓸 수 없습니다.\n읽기 전용 디스크인지, 쓰기 권한을 확인해 주세요."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    view().resetView(1);
+    const int book = indexOf(u"겨울 숲");
+    ASSERT_GE(book, 0);
+    FW::RefPtr<BookDTO> entry = view().items()[book];
+    const std::u16string path =
+        shelf::BookFileDownload(window_->getShelf()->getRegistry()->getBookFolder()).localPath(*entry);
+    if (c.listedBefore) {
+      ASSERT_NO_FATAL_FAILURE(downloadWinterForest(entry));
+      std::filesystem::remove(toNativePath(path));
+    }
+    if (view().toast()) view().toast()->hide();
+    std::filesystem::remove(argsOf("Lumeno"));
+    {
+      const RenamesRefused refused(c.error);
+      if (c.askedToOpen) {
+        entry->setViewFlag(true);
+        view().downloadBooks({entry});
+      } else {
+        view().onEntryDoubleClicked(book);
+      }
+      ASSERT_TRUE(testing::waitUntil([&] { return view().toast() && view().toast()->isVisible(); }));
+    }
+    EXPECT_EQ(toastLines(),
+              splitToastLines(u"겨울 숲 다운로드에 실패하였습니다.\n받은 파일을 책 폴더에 저장하지 못하였습니다.\n" +
+                              c.cause));
+    if (c.error == EACCES && !c.listedBefore)
+      testing::saveScreenshot(*window_, QStringLiteral("library-download-not-named"));
+    EXPECT_EQ(entry->getDownloadState(), 0);
+    const FW::RefPtr<DownloadDTO> row = library().selectDownload(entry->getDownloadId());
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->getDownloadTime() != 0, c.listedBefore) << "the row changed for a download that failed";
+    EXPECT_FALSE(std::filesystem::exists(toNativePath(path)));
+    EXPECT_FALSE(std::filesystem::exists(toNativePath(shelf::unlistedPath(path)))) << "a failed download's file stays";
+    EXPECT_FALSE(std::filesystem::exists(argsOf("Lumeno"))) << "a missing file was handed to the reader";
+    entry->setViewFlag(false);
+  }
 }
 
 // A download the store refuses is reported in the toast, and its entry is

@@ -28,6 +28,7 @@
 #include "shelf/vantiro_shelf.h"
 #include "shelf_fixture.h"
 #include "testing/held_sqlite_file.h"
+#include "testing/refused_renames.h"
 
 extern char** environ;
 
@@ -55,6 +56,12 @@ class ShelfProcess {
   void killNow() {
     kill(pid_, SIGKILL);
     waitExit();
+  }
+  // Whether it has ended (by itself or killed), without waiting.
+  bool ended() {
+    int status = 0;
+    if (!exitCode_ && waitpid(pid_, &status, WNOHANG) == pid_) exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return exitCode_.has_value();
   }
   std::optional<int> waitExit() {
     int status = 0;
@@ -183,6 +190,45 @@ TEST_F(ShelfProgram, AKillWhileDownloadsRowsWaitOnAHoldLeavesNoBookFileTheRowsDo
   for (const std::filesystem::path& file : named)
     EXPECT_TRUE(reopened->getLibrary()->selectDownloadByFileName(fromNativePath(file)))
         << file << " lies in the book folder and no row lists it";
+}
+
+// The shelf is killed as a finished download's file takes its name, after
+// its row was written: no row lists a file that does not lie under its
+// name, so no listed book is handed to the reader without its file.
+TEST_F(ShelfProgram, AKillAsADownloadTakesItsNameLeavesNoRowListingAFileWithoutIt) {
+  const std::filesystem::path rows = toNativePath(library_files::libraryFile(library_files::kDownloadFile));
+  std::optional<ShelfProcess> shelf;
+  {
+    // Only the started shelf's renames are refused (it dies at the first),
+    // and its sanitizer lets the refusing library load before its own.
+    const std::string sanitizer = getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "";
+    setenv("LD_PRELOAD", (programFolder() / "liblumeno_refused_renames.so").c_str(), 1);
+    setenv(lumeno::testing::kRefusedRenamesVariable, ".unlisted:0", 1);
+    setenv("ASAN_OPTIONS", (sanitizer + ":verify_asan_link_order=0").c_str(), 1);
+    shelf.emplace(std::vector<std::string>{"/vantiroshelf", "/url:" + listAddress()});
+    unsetenv("LD_PRELOAD");
+    unsetenv(lumeno::testing::kRefusedRenamesVariable);
+    setenv("ASAN_OPTIONS", sanitizer.c_str(), 1);
+  }
+  ASSERT_TRUE(testing::waitUntil([&] { return shelf->ended(); })) << "no download took its name";
+  EXPECT_EQ(shelf->waitExit(), -1) << "the shelf was not killed at the naming";
+  const std::filesystem::path books = toNativePath(shelf::VantiroShelf::create()->getRegistry()->getBookFolder());
+  std::error_code error;
+  bool unlistedLeft = false;
+  for (std::filesystem::recursive_directory_iterator entry(books, error), end; !error && entry != end;
+       entry.increment(error))
+    unlistedLeft = unlistedLeft || entry->path().extension() == ".unlisted";
+  EXPECT_TRUE(unlistedLeft) << "killed elsewhere than at a naming";
+  const FW::RefPtr<SQLiteDatabase> library = SQLiteDatabase::create(fromNativePath(rows));
+  ASSERT_TRUE(library->open());
+  SQLiteResultSet* listed = library->rawQuery(
+      u"select file_name from download where download_time > 0 and file_name is not null and file_name <> ''");
+  ASSERT_TRUE(listed);
+  for (bool row = listed->moveToFirst(); row; row = listed->moveToNext()) {
+    const std::u16string file = listed->getString(0);
+    EXPECT_TRUE(std::filesystem::is_regular_file(toNativePath(file))) << utf16ToUtf8(file) << " is listed, not there";
+  }
+  library->close();
 }
 
 // The window's own socket, served in this process, so the test can look at

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,11 @@ class BookshelfDAO : public FW::RefCounted<BookshelfDAO>, public Sqlite3Help<Boo
   // All or nothing in one transaction; on failure every record's id is −1.
   bool insertBookshelfList(const DTOList<BookshelfDTO>& shelves);
   bool deleteBookshelf(int32_t id);
+  // Runs `body()` as one batch of this file's operations (see
+  // Sqlite3Help::runBatch).  True when committed.
+  bool runBatch(const std::function<bool()>& body, SQLiteDatabase::Lock lock = SQLiteDatabase::Lock::Write) {
+    return Sqlite3Help::runBatch(body, lock);
+  }
   bool updateBookshelf(BookshelfDTO* shelf);
   // 0 when the count cannot be read.
   int32_t getBookshelfCount();

@@ -60,9 +60,9 @@ class DownloadDAO : public FW::RefCounted<DownloadDAO>, public Sqlite3Help<Downl
   // Runs `body()` as one batch of this file's operations (see
   // Sqlite3Help::runBatch): one connection and one transaction, the
   // "DownloadDAO mutex" held throughout.  True when committed.
-  bool runBatch(const std::function<bool()>& body) {
+  bool runBatch(const std::function<bool()>& body, SQLiteDatabase::Lock transactionLock = SQLiteDatabase::Lock::Write) {
     std::lock_guard lock(mutex_);
-    return Sqlite3Help::runBatch(body);
+    return Sqlite3Help::runBatch(body, transactionLock);
   }
 
   // Runs `body()` as runBatch does, but never holds the "DownloadDAO mutex"

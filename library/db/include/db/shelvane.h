@@ -97,11 +97,12 @@ class Shelvane : public FW::RefCounted<Shelvane> {
   // takes that shelf's id and false is returned).  A shelf keeps its own
   // name when only its sort changes.
   bool updateBookshelf(BookshelfDTO* shelf);
-  // Deletes the shelf's books with their files and entries, as
-  // deleteBookList does, then the shelf.  False when something was not
-  // removed: the books (then nothing was) or the shelf's own row (then it
-  // stands empty).
-  bool deleteBookshelf(BookshelfDTO* shelf);
+  // Deletes the shelf with its books, their files and entries (as
+  // deleteBookList does), all or nothing: false when nothing was removed,
+  // or, should the shelf's own row fail to go after its books' rows went
+  // (a disk failing), when the shelf stands empty; `booksRemoved` then
+  // tells that its books went.
+  bool deleteBookshelf(BookshelfDTO* shelf, bool* booksRemoved = nullptr);
   bool moveBooksToBookshelf(int32_t shelfId, std::span<const int32_t> downloadIds) {
     return download_->moveBooksToBookshelf(shelfId, downloadIds);
   }
@@ -143,7 +144,13 @@ class Shelvane : public FW::RefCounted<Shelvane> {
   // the book entry of its serial, series or package takes the time too, so
   // the group's one row shows it holds a downloaded volume.  One
   // transaction: false when nothing was written (the row gone included).
-  bool recordDownloadedFile(int32_t downloadId, std::u16string_view fileName, int64_t time);
+  // `nameFile`, when given, runs once the rows are written and before they
+  // are kept, which they are only when it answers true: the rows never list
+  // a file that has not taken its name.  The transaction is exclusive from
+  // its start, so no other program's hold keeps the rows from being kept
+  // once the file is named.
+  bool recordDownloadedFile(int32_t downloadId, std::u16string_view fileName, int64_t time,
+                            const std::function<bool()>& nameFile = {});
   // The book entry that stands for the group of a volume or an episode;
   // empty for a single book.
   FW::RefPtr<BookDTO> selectGroupHead(const DownloadDTO& member);

@@ -120,9 +120,11 @@ class Sqlite3Help {
   // write transaction, and other threads wait for the batch to end.  The
   // transaction commits when `body` answers true and no statement in it
   // failed; otherwise nothing of the batch is kept.  True when committed.  A
-  // batch inside a batch becomes a nested transaction of the outer one.
+  // batch inside a batch becomes a nested transaction of the outer one.  An
+  // exclusive batch keeps readers out from its start, so that once begun
+  // its commit never waits on another connection.
   template <class Body>
-  bool runBatch(Body&& body) {
+  bool runBatch(Body&& body, SQLiteDatabase::Lock transactionLock = SQLiteDatabase::Lock::Write) {
     std::lock_guard lock(connectionMutex_);
     SQLiteDatabase* db = getDatabase();
     struct Depth {
@@ -132,7 +134,7 @@ class Sqlite3Help {
         if (--owner.batchDepth_ == 0 && owner.holds_ == 0) owner.database_->close();
       }
     } depth(*this);
-    if (!db->beginTransaction()) return false;
+    if (!db->beginTransaction(transactionLock)) return false;
     if (body()) db->setTransactionSuccessful();
     return db->endTransaction();
   }

@@ -7,10 +7,11 @@
 // Files are written as "<name>.part" and renamed only when the whole body
 // arrived, so a failed or cancelled download never damages an earlier copy.
 // A caller that lists the file in a row of the library has it kept under
-// `unlistedPath` until that row is written, then named (`settleUnlistedFile`):
-// a program killed between the two then leaves no file under a book's name
-// that no row lists, only the unlisted one, which the book's next download
-// replaces.
+// `unlistedPath` until that row is written, and names it
+// (`settleUnlistedFile`) before the row's transaction is kept: a program
+// killed before then leaves no row listing a file it lacks and, but for the
+// moment of the commit itself, no file under a book's name that no row
+// lists, only the unlisted one, which the book's next download replaces.
 // A download the caller or the owner cancels is reported through
 // `CallBack::onCancelled`, never as an error.  Store numbers that are not
 // letters and digits are refused before anything is asked or written.
@@ -20,6 +21,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "db/library_records.h"
 #include "db/ref_count.h"
@@ -82,9 +84,11 @@ bool requestBookFileInfo(std::u16string_view userNum, std::u16string_view url, s
 
 // The name a finished download of `path` keeps until its row lists it.
 std::u16string unlistedPath(std::u16string_view path);
-// Once the row's write for `path` ended: when `listed`, the unlisted file
-// takes the book's name (replacing an earlier file), else it is removed.
-void settleUnlistedFile(std::u16string_view path, bool listed);
+// When `listed`, the unlisted file takes the book's name (replacing an
+// earlier file), else it is removed.  The naming's failure (a folder that
+// refuses it, a full disk): the unlisted file is removed then too, as a
+// download that did not finish.
+std::error_code settleUnlistedFile(std::u16string_view path, bool listed);
 
 class BookFileDownload {
  public:
