@@ -108,9 +108,9 @@ void CToast::showOverOwner() {
 }
 
 bool CToast::eventFilter(QObject* watched, QEvent* event) {
-  if (waitingForOwner_ && event->type() == QEvent::Show && watched == owner_->window()) {
-    // The owner's window has its place now; its views are laid out once the
-    // events of its showing are handled.
+  if (waitingForOwner_ && event->type() == QEvent::Paint && watched == owner_->window()) {
+    // Drawn, the window has its place on the screen (a window manager
+    // places it only as it maps it) and its views are laid out.
     QMetaObject::invokeMethod(this, &CToast::showOverOwner, Qt::QueuedConnection);
   }
   return QWidget::eventFilter(watched, event);
