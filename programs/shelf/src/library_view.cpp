@@ -187,6 +187,10 @@ void CSub1Dlg::readShelves() {
   std::vector<FW::RefPtr<BookshelfDTO>> rows;
   auto recent = BookshelfDTO::create();
   recent->setName(kRecentReadsName.toStdU16String());
+  // Not found by a start that could not read the shelves.  Whether the
+  // shelves show is the reads' below to say: a default shelf that cannot be
+  // made (a read-only folder) keeps none from showing.
+  shelf_->ensureDefaultBookshelf();
   forgetSQLiteFailure();
   recent->setBookCount(library.getRecentReadCount(kRecentReadCount, adultView_));
   rows.push_back(recent);

@@ -144,6 +144,10 @@ TEST_P(LaterStartUnderAHold, TheWindowShowsAtOnceTellsInsideItAndShowsAllOnceThe
   EXPECT_EQ(shown.titles, library.titles);
   EXPECT_FALSE(view.noBooksPicture()->isVisible());
   EXPECT_FALSE(view.shownTopBarControls().contains(QStringLiteral("hint"))) << "the recent reads' hint over a shelf";
+  // Known again, the default shelf can be neither renamed nor deleted, and
+  // the books of a store list go onto it.
+  EXPECT_TRUE(view.shelfList()->isSpecialRow(1)) << "the default shelf is taken for one of the person's";
+  EXPECT_GT(shelf::VantiroShelf::defaultBookshelfId, 0);
   if (unread) testing::saveScreenshot(window, QStringLiteral("start-after-a-hold-of-") + name);
 }
 
