@@ -11,6 +11,7 @@
 
 #include "bookpackage/book_package.h"
 #include "db/sqlite.h"
+#include "db/write_waiting_out_holds.h"
 #include "platform/file_bytes.h"
 #include "platform/known_folders.h"
 #include "platform/paths.h"
@@ -123,14 +124,27 @@ BookFolderImport::Result BookFolderImport::run(const Progress& progress) {
   storeAnswers_ = true;
   regroup_ = shelf_->getRegistry()->hasUngroupedImport();
   notBooks_ = 0;
+  writeFailure_ = SQLiteFailure::None;
+  Result result;
+  // The shelf's first start waits for the import: its reads look at a
+  // library file another program holds for a moment only, and an import
+  // that cannot read the library now is not made now, rather than made on
+  // what it failed to read (a shelf made twice).  Its writes wait as every
+  // writer of the library does.
+  const BusyWait moment(BusyWait::kWindowWaitMs);
+  forgetSQLiteFailure();
   prepareFolders();
   listDownloads();
   scanFolder(defaultShelfFolder_, defaultShelfFiles_);
   scanFolder(audioFolder_, audioFiles_);
   findPlacedShelves(defaultShelfFiles_);
   findPlacedShelves(audioFiles_);
+  if (lastSQLiteFailure() == SQLiteFailure::Busy) {
+    result.writeFailed = true;
+    result.writeFailure = SQLiteFailure::Busy;
+    return result;
+  }
   total_ = static_cast<int32_t>(downloadFiles_.size() + defaultShelfFiles_.size() + audioFiles_.size());
-  Result result;
   result.total = total_;
   if (progress_ && !(*progress_)(total_, 0, {})) return result;
   Outcome outcome = Outcome::GoOn;
@@ -144,6 +158,7 @@ BookFolderImport::Result BookFolderImport::run(const Progress& progress) {
   result.notBooks = notBooks_;
   result.completed = outcome == Outcome::GoOn && storeAnswers_;
   result.writeFailed = outcome == Outcome::WriteFailed;
+  result.writeFailure = writeFailure_;
   if (result.completed && regroup_) shelf_->getRegistry()->setUngroupedImport(false);
   return result;
 }
@@ -336,6 +351,12 @@ bool BookFolderImport::mergeWhole(const std::function<void()>& merge) {
   });
 }
 
+bool BookFolderImport::importWhole(const std::function<void()>& merge) {
+  if (writeWaitingOutHolds([&] { return mergeWhole(merge); }, [] { return false; })) return true;
+  writeFailure_ = lastSQLiteFailure();
+  return false;
+}
+
 bool BookFolderImport::step(std::u16string_view title) {
   ++handled_;
   return !progress_ || (*progress_)(total_, handled_, title);
@@ -363,7 +384,7 @@ BookFolderImport::Outcome BookFolderImport::importList(std::deque<std::u16string
     if (serial) {
       const bool goOn = step(row->getTitle());
       const int32_t shelfId = shelfOf(path);
-      if (!mergeWhole([&] { merge_.addSerial({}, *row, shelfId); })) return Outcome::WriteFailed;
+      if (!importWhole([&] { merge_.addSerial({}, *row, shelfId); })) return Outcome::WriteFailed;
       shelf_->addCoverImageJob(number);
       if (!goOn) return Outcome::Stopped;
       continue;
@@ -388,7 +409,7 @@ BookFolderImport::Outcome BookFolderImport::importList(std::deque<std::u16string
 BookFolderImport::Outcome BookFolderImport::importSingle(const std::u16string& path, const OrderDTO& row) {
   const bool goOn = step(row.getTitle());
   const int32_t shelfId = shelfOf(path);
-  if (!mergeWhole([&] { merge_.addBook({}, row, shelfId); })) return Outcome::WriteFailed;
+  if (!importWhole([&] { merge_.addBook({}, row, shelfId); })) return Outcome::WriteFailed;
   shelf_->addCoverImageJob(row.getBookNum());
   return goOn ? Outcome::GoOn : Outcome::Stopped;
 }
@@ -420,7 +441,7 @@ BookFolderImport::Outcome BookFolderImport::importSeriesGroup(const std::u16stri
   first->setSeriesNum(seriesNum);
   first->setKind(OrderDTO::kSeriesEntry);
   const int32_t firstShelf = shelfOf(path);
-  if (!mergeWhole([&] {
+  if (!importWhole([&] {
         turnIntoVolume(*first);
         merge_.addSeries({}, *first, firstShelf);
       }))
@@ -442,7 +463,7 @@ BookFolderImport::Outcome BookFolderImport::importSeriesGroup(const std::u16stri
       row->setSeriesNum(seriesNum);
       row->setKind(OrderDTO::kSeriesEntry);
       const int32_t volumeShelf = shelfOf(volumePath);
-      if (!mergeWhole([&] {
+      if (!importWhole([&] {
             turnIntoVolume(*row);
             merge_.addSeries({}, *row, volumeShelf);
           }))

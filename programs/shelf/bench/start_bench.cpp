@@ -1,13 +1,15 @@
 // The shelf program from its start to its first picture of the window
 // ("/screenshot:", drawn offscreen), while another program (a real sqlite3
-// process) holds the notes file, readinfo.db:
+// process) holds a library file:
 //   ShelfStartUnderAHold/0  no hold
 //   ShelfStartUnderAHold/1  a read transaction (others read, writers wait)
 //   ShelfStartUnderAHold/2  a write transaction (BEGIN IMMEDIATE)
 //   ShelfStartUnderAHold/3  an exclusive one (nobody reads)
 // each as a later start (/…/0, the library made by an unheld run first) and
 // as the first (/…/1: a fresh home, whose start imports the book folders
-// and points the notes at the imported books while the hold lasts).
+// and points the notes at the imported books while the hold lasts), on the
+// notes file, readinfo.db (/…/…/0); the exclusive hold also on the download
+// list, download.db (/3/…/1), and on the shelves, bookshelf.db (/3/…/2).
 // The anchor is sqlite3 itself: a fresh `sqlite3` process reading the notes
 // file's rows (without the hold), run in turn with the shelf.  A hold should
 // cost the shelf's start one short wait at most; what it adds shows as
@@ -56,6 +58,9 @@ std::optional<HeldSqliteFile::Hold> holdOf(int64_t kind) {
   }
 }
 
+constexpr std::u16string_view kHeldFiles[] = {library_files::kReadInfoFile, library_files::kDownloadFile,
+                                               library_files::kBookshelfFile};
+
 void BM_ShelfStartUnderAHold(benchmark::State& state) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   setenv("LUMENO_UNATTENDED", "1", 1);
@@ -82,13 +87,13 @@ void BM_ShelfStartUnderAHold(benchmark::State& state) {
       library_files::makeLibraryFolder();
     }
     const fs::path shot = (freshHome ? freshHome->path() : home.path()) / "shelf.png";
-    const fs::path notes = lumeno::toNativePath(library_files::libraryFile(library_files::kReadInfoFile));
+    const fs::path held = lumeno::toNativePath(library_files::libraryFile(kHeldFiles[state.range(2)]));
     ChildRun run;
     {
       std::optional<HeldSqliteFile> holder;
-      if (hold) holder.emplace(notes, *hold);
+      if (hold) holder.emplace(held, *hold);
       if (holder && !holder->held()) {
-        state.SkipWithError("the notes file could not be held (is sqlite3 installed?)");
+        state.SkipWithError("the library file could not be held (is sqlite3 installed?)");
         return;
       }
       run = runMeasuredProgram(shelfRun(shot));
@@ -109,7 +114,8 @@ void BM_ShelfStartUnderAHold(benchmark::State& state) {
   state.counters["time_ratio"] = median(sqliteMs) > 0 ? median(shelfMs) / median(sqliteMs) : 0;
 }
 BENCHMARK(BM_ShelfStartUnderAHold)
-    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}, {0}})
+    ->ArgsProduct({{3}, {0, 1}, {1, 2}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);

@@ -168,6 +168,8 @@ void CSub1Dlg::resetView(int shelfRow) {
   refresh();
 }
 
+bool CSub1Dlg::shelvesKnown() const { return !shelfList_->rows().empty(); }
+
 int32_t CSub1Dlg::selectedShelfId() const {
   const auto& rows = shelfList_->rows();
   return selectedShelfRow_ >= 0 && selectedShelfRow_ < static_cast<int>(rows.size()) ? rows[selectedShelfRow_]->getId()
@@ -185,6 +187,10 @@ void CSub1Dlg::readShelves() {
   std::vector<FW::RefPtr<BookshelfDTO>> rows;
   auto recent = BookshelfDTO::create();
   recent->setName(kRecentReadsName.toStdU16String());
+  // Not found by a start that could not read the shelves.  Whether the
+  // shelves show is the reads' below to say: a default shelf that cannot be
+  // made (a read-only folder) keeps none from showing.
+  shelf_->ensureDefaultBookshelf();
   forgetSQLiteFailure();
   recent->setBookCount(library.getRecentReadCount(kRecentReadCount, adultView_));
   rows.push_back(recent);
@@ -272,6 +278,12 @@ void CSub1Dlg::refreshReadingState() {
 }
 
 void CSub1Dlg::reloadBooks() {
+  // No shelf is highlighted while none could be read: which list to show
+  // is known once they are.
+  if (!shelvesKnown()) {
+    booksUnread_ = true;
+    return;
+  }
   busy_ = true;
   bookList_->setEditMode(bookEditMode_);
   grid_->setEditMode(bookEditMode_);
@@ -354,8 +366,13 @@ void CSub1Dlg::readAgain() {
     readAgainWanted_ = true;
     return;
   }
-  if (shelvesUnread_) readShelves();
-  if (booksUnread_) reloadBooks();
+  // Everything the view shows, whichever read failed: the shelves read
+  // again may highlight another shelf than the list shown was read for
+  // (none could be highlighted while they were unread).
+  readShelves();
+  if (shelvesUnread_) return;
+  updateControls();
+  reloadBooks();
 }
 
 // Entries are read anew from the library; a book still on the download
@@ -571,15 +588,15 @@ QStringList CSub1Dlg::shownTopBarControls() const {
 }
 
 void CSub1Dlg::updateControls() {
-  const bool recent = selectedShelfId() == 0 && !groupView_ && searchText_.empty();
+  const bool recent = shelvesKnown() && selectedShelfId() == 0 && !groupView_ && searchText_.empty();
   const bool edit = bookEditMode_;
-  const bool shelfRow = !recent && !groupView_;
+  const bool shelfRow = shelvesKnown() && !recent && !groupView_;
   hint_->setVisible(recent && !edit);
   searchEdit_->setVisible(shelfRow && !edit);
   searchButton_->setVisible(shelfRow && !edit);
   for (int code = 0; code < 7; ++code) filterButtons_[code]->setVisible(code == filter_ && shelfRow && !edit);
-  sortButton_->setVisible(!recent && !edit);
-  editButton_->setVisible(!recent && !edit);
+  sortButton_->setVisible(shelvesKnown() && !recent && !edit);
+  editButton_->setVisible(shelvesKnown() && !recent && !edit);
   thumbButton_->setVisible(!edit && !thumbnailMode_);
   listButton_->setVisible(!edit && thumbnailMode_);
   backButton_->setVisible(groupView_ && !edit);

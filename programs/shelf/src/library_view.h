@@ -170,9 +170,13 @@ class CSub1Dlg : public QWidget, public BookFileDownOwner {
   // Marks `unread`, tells the person (unless a list is unread already) and
   // has the loader watch for the library to be readable again.
   void leftUnread(bool& unread, SQLiteFailure cause);
-  // Once the library is readable: reads the lists left unread again, or
-  // once the view is no longer busy.
+  // Once the library is readable: reads everything the view shows again
+  // (the shelves, their counts and the highlighted shelf's list), or once
+  // the view is no longer busy.
   void readAgain();
+  // Whether the shelves were ever read (a start under another program's
+  // hold has none to show until they are).
+  bool shelvesKnown() const;
   // Books read at once for a long list: what the shown control holds in
   // sight, and a row more.
   size_t firstScreenSize() const;

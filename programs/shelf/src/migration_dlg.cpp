@@ -14,6 +14,9 @@ namespace {
 const QString kWriteFailedNotice = QStringLiteral(
     "내서재 파일에 쓰지 못해\n책을 모두 불러오지 못했습니다.\n"
     "디스크 공간을 확보한 뒤 내서재를 다시 시작하면\n나머지 책을 불러옵니다.");
+const QString kHeldNotice = QStringLiteral(
+    "다른 프로그램이 서재 파일을 쓰고 있어\n책을 모두 불러오지 못했습니다.\n"
+    "그 프로그램을 닫은 뒤 내서재를 다시 시작하면\n나머지 책을 불러옵니다.");
 // Files named like books that do not open as books stay where they are.
 const QString kNotBooksNotice =
     QStringLiteral("책으로 열리지 않는 파일 %1개는\n내서재에 넣지 않고\n책 폴더에 그대로 두었습니다.");
@@ -71,8 +74,9 @@ void CMigrationDlg::startImport() {
         finish(1);
       });
     } else if (!cancelled_ && result.writeFailed) {
-      ui::RunOnWindowThread(this, [this] {
-        ShowNotice(this, QStringLiteral("책 파일 정보 불러오기"), kWriteFailedNotice);
+      const bool held = result.writeFailure == SQLiteFailure::Busy;
+      ui::RunOnWindowThread(this, [this, held] {
+        ShowNotice(this, QStringLiteral("책 파일 정보 불러오기"), held ? kHeldNotice : kWriteFailedNotice);
         finish(2);
       });
     } else if (!cancelled_) {

@@ -12,6 +12,7 @@
 #include "shelf_list_ctrl.h"
 #include "shelf_fixture.h"
 #include "shelf_skin.h"
+#include "shelfapp/library_writes.h"
 #include "shelfapp/text_fitting.h"
 #include "toast.h"
 #include "ui/qt_text.h"
@@ -99,6 +100,75 @@ TEST_F(ControlsTest, ToastOverTheNarrowLogInWindowStaysInsideIt) {
   EXPECT_TRUE(narrow.frameGeometry().contains(toast->frameGeometry())) << "the toast sticks out of its owner";
   EXPECT_EQ(toast->width(), 300);
   delete toast;
+}
+
+// Every line of a notice lies inside its box: as many lines as it has, and
+// a line wider than the box's usual width widens it (within the owner),
+// whether the notice is the first or replaces a shown one of fewer lines.
+TEST_F(ControlsTest, ToastBoxHoldsEveryLineOfItsText) {
+  const QFontMetrics metrics(ShelfFont(13, false));
+  const auto widest = [&](const QString& text) {
+    int width = 0;
+    for (const QString& line : text.split(QLatin1Char('\n'))) width = std::max(width, metrics.horizontalAdvance(line));
+    return width;
+  };
+  const QString notRead = QString::fromStdU16String(LibraryReadFailureText(SQLiteFailure::Busy));
+  const QString notMoved = QString::fromStdU16String(
+      LibraryWriteFailureText(u"책을 옮기지 못하였습니다.", SQLiteFailure::Busy,
+                              u"옮기지 못한 책: 한겨울 숲의 긴 이야기 첫째 권, 소리 이야기 둘째 권, It's 외 3권"));
+  struct Case {
+    const char* name;
+    QString before;  // a notice shown first, or none
+    QString text;
+  };
+  const Case cases[] = {
+      {"alone", {}, notMoved},
+      {"after a shorter one", notRead, notMoved},
+      {"after a longer one", notMoved, notRead},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CToast* toast = nullptr;
+    if (!c.before.isEmpty()) {
+      CToast::showNotice(toast, &owner_, c.before, 2000);
+      ASSERT_TRUE(testing::waitUntil([&] { return toast->timerActive(); }));
+    }
+    CToast::showNotice(toast, &owner_, c.text, 2000);
+    const int lines = static_cast<int>(c.text.count(QLatin1Char('\n'))) + 1;
+    ASSERT_EQ(toast->lines().size(), size_t(lines));
+    // The last line's text, 15 pixels from its top, and the bottom margin.
+    EXPECT_GE(toast->height(), 14 + 19 * (lines - 1) + 15 + 12);
+    EXPECT_GE(toast->width(), widest(c.text) + 2 * 21) << "a line is cut";
+    EXPECT_TRUE(owner_.frameGeometry().contains(toast->frameGeometry())) << "the toast sticks out of the window";
+    EXPECT_TRUE(toast->isVisible());
+    if (std::string_view(c.name) == "after a shorter one") testing::saveScreenshot(owner_, QStringLiteral("toast-four-lines"));
+    delete toast;
+  }
+}
+
+// A notice told while its window is starting (a read that failed before the
+// window showed) waits for the window and is then drawn over its owner,
+// inside the window and as wide as its lines, not at the screen's corner at
+// the size of an owner not laid out yet.
+TEST_F(ControlsTest, ToastToldBeforeItsWindowShowsIsDrawnInsideIt) {
+  QWidget window;
+  window.setWindowTitle(QStringLiteral("starting"));
+  auto* view = new QWidget(&window);
+  CToast* toast = nullptr;
+  const QString notRead = QString::fromStdU16String(LibraryReadFailureText(SQLiteFailure::Busy));
+  CToast::showNotice(toast, view, notRead, 2000);
+  EXPECT_FALSE(toast->isVisible()) << "shown before its window";
+  window.setGeometry(150, 120, 1022, 753);
+  view->setGeometry(220, 87, 802, 666);
+  window.show();
+  ASSERT_TRUE(testing::waitUntil([&] { return toast->isVisible(); })) << "never shown";
+  EXPECT_TRUE(window.frameGeometry().contains(toast->frameGeometry())) << "the notice stands outside its window";
+  const QPoint centre = QRect(view->mapToGlobal(QPoint(0, 0)), view->size()).center();
+  EXPECT_NEAR(toast->geometry().center().x(), centre.x(), 1);
+  EXPECT_NEAR(toast->geometry().center().y(), centre.y(), 20);
+  EXPECT_EQ(toast->height(), 79);
+  EXPECT_GE(toast->width(), 342);
+  testing::saveScreenshot(window, QStringLiteral("toast-told-while-starting"));
 }
 
 TEST_F(ControlsTest, AListsScrollBarThumbIsDarkerThanItsTrack) {

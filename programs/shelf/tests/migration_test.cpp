@@ -3,10 +3,12 @@
 // imports nothing again; a run cancelled half-way records nothing, and the
 // next run imports every book exactly once.  An unattended start that finds
 // the library's list damaged says so on the standard error and rebuilds the
-// list, the shelf's own downloads included.
+// list, the shelf's own downloads included.  Another program's hold of the
+// library ends the import aloud within the wait every writer makes.
 #include <gtest/gtest.h>
 #include <QTest>
 
+#include <chrono>
 #include <fstream>
 
 #include "db/download_dao.h"
@@ -23,6 +25,7 @@
 #include "popup_dlg.h"
 #include "shelf_fixture.h"
 #include "testing/full_disk.h"
+#include "testing/held_sqlite_file.h"
 #include "testing/read_only_folder.h"
 #include "testing/scoped_environment.h"
 
@@ -127,6 +130,37 @@ TEST_F(MigrationTest, AFullDiskStopsTheImportAloudAndTheNextRunBringsEveryBook) 
   EXPECT_TRUE(notice->contains(QStringLiteral("디스크 공간을 확보한 뒤 내서재를 다시 시작하면")))
       << notice->toStdString();
   EXPECT_FALSE(VantiroRegistry::create()->isMigrated());
+  EXPECT_EQ(runMigration(0), 1);
+  EXPECT_TRUE(VantiroRegistry::create()->isMigrated());
+  EXPECT_EQ(libraryTitles(*shelf_), kAllTitles);
+}
+
+// Another program holding a library file for the whole first start: the
+// import ends within the wait every writer makes, not when the hold ends,
+// says that another program holds the library, records no migration, and
+// the next start once the file is free brings every book in.
+TEST_F(MigrationTest, AHoldOfTheLibraryEndsTheImportAloudWithoutWaitingItOut) {
+  for (const std::u16string_view file : {library_files::kBookshelfFile, library_files::kDownloadFile}) {
+    SCOPED_TRACE(utf16ToUtf8(std::u16string(file)));
+    auto notice = std::make_shared<QString>();
+    testing::whenShown<CPopupDlg>([](CPopupDlg&) { return true; },
+                                  [notice](CPopupDlg& popup) {
+                                    *notice = popup.message();
+                                    popup.done(1);
+                                  });
+    {
+      lumeno::testing::HeldSqliteFile holder(toNativePath(library_files::libraryFile(file)),
+                                             lumeno::testing::HeldSqliteFile::Hold::Exclusive);
+      ASSERT_TRUE(holder.held());
+      const auto started = std::chrono::steady_clock::now();
+      EXPECT_EQ(runMigration(0), 2);
+      // The hold lasts until released below: an import that waited it out
+      // would never end here.  A generous bound over the writer's wait.
+      EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30)) << "the hold was waited out";
+    }
+    EXPECT_TRUE(notice->contains(QStringLiteral("다른 프로그램이 서재 파일을 쓰고 있어"))) << notice->toStdString();
+    EXPECT_FALSE(VantiroRegistry::create()->isMigrated());
+  }
   EXPECT_EQ(runMigration(0), 1);
   EXPECT_TRUE(VantiroRegistry::create()->isMigrated());
   EXPECT_EQ(libraryTitles(*shelf_), kAllTitles);

@@ -2,7 +2,7 @@
 // command line to the first and ends with 0), command lines sent to the
 // window's socket (the home page ignored, a list address merged, the
 // order-list log-in result switching the view), and garbage frames refused
-// without harm.
+// without harm.  Its window draws while another program holds the library.
 #include <gtest/gtest.h>
 #include <QTest>
 
@@ -29,6 +29,9 @@
 #include "shelf_fixture.h"
 #include "testing/held_sqlite_file.h"
 #include "testing/refused_renames.h"
+#include "testing/scoped_environment.h"
+#include "testing/scratch.h"
+#include "testing/state_wait.h"
 
 extern char** environ;
 
@@ -229,6 +232,38 @@ TEST_F(ShelfProgram, AKillAsADownloadTakesItsNameLeavesNoRowListingAFileWithoutI
     EXPECT_TRUE(std::filesystem::is_regular_file(toNativePath(file))) << utf16ToUtf8(file) << " is listed, not there";
   }
   library->close();
+}
+
+// The program started while another program holds one of the library's
+// files, at its first start (which imports the book folders) and at a later
+// one: the window's first picture comes while the hold lasts.  The hold ends
+// only once the picture came, so a start that waited it out would not draw
+// within the bound, which is many times what a start takes.
+TEST_F(ShelfProgram, ItsFirstPictureComesWhileAnotherProgramHoldsALibraryFile) {
+  const lumeno::testing::ScopedEnvironment unattended("LUMENO_UNATTENDED", "1");
+  for (const bool firstStart : {true, false}) {
+    for (const std::u16string_view file :
+         {library_files::kBookshelfFile, library_files::kDownloadFile, library_files::kReadInfoFile}) {
+      SCOPED_TRACE((firstStart ? "a first start, " : "a later start, ") + utf16ToUtf8(std::u16string(file)));
+      const lumeno::testing::TemporaryHome home;
+      const std::filesystem::path picture = home.path() / "shelf.png";
+      if (firstStart) {
+        library_files::makeLibraryFolder();
+      } else {
+        ShelfProcess made({"/screenshot:" + picture.string()});
+        ASSERT_EQ(made.waitExit(), 0) << "the library was not made";
+        std::filesystem::remove(picture);
+      }
+      lumeno::testing::HeldSqliteFile holder(toNativePath(library_files::libraryFile(file)),
+                                             lumeno::testing::HeldSqliteFile::Hold::Exclusive);
+      ASSERT_TRUE(holder.held());
+      ShelfProcess shelf({"/screenshot:" + picture.string()});
+      EXPECT_TRUE(lumeno::testing::waitForState([&] { return std::filesystem::exists(picture); },
+                                                [] { std::this_thread::sleep_for(50ms); }, 60s))
+          << "no picture while the hold lasted";
+      EXPECT_EQ(shelf.waitExit(), 0);
+    }
+  }
 }
 
 // The window's own socket, served in this process, so the test can look at

@@ -32,6 +32,7 @@
 #include <string_view>
 
 #include "db/ref_count.h"
+#include "db/sqlite.h"
 #include "shelf/book_shelf.h"
 #include "shelf/vantiro_shelf.h"
 
@@ -46,9 +47,12 @@ class BookFolderImport {
     int32_t total = 0;       // book files listed
     int32_t handled = 0;     // progress steps made
     bool completed = false;  // every file handled: not stopped, the store always answered
-    // The library could not be written (a full disk): the run stopped at
-    // that file, and the next run brings in the rest.
+    // The library could not be written (a full disk, another program's
+    // hold past the wait every writer makes; a hold found by the run's first
+    // reads stops it before any file): the run stopped at that file, and the
+    // next run brings in the rest.  What stopped it.
     bool writeFailed = false;
+    SQLiteFailure writeFailure = SQLiteFailure::None;
     // Files named like books that do not open as their kind (an empty
     // file, a text, random bytes): left on disk and out of the library.
     int32_t notBooks = 0;
@@ -93,6 +97,9 @@ class BookFolderImport {
   // the next run asks it for the books left ungrouped.
   void storeUnreachable();
   bool mergeWhole(const std::function<void()>& merge);
+  // mergeWhole for a file of the import, waiting out another program's hold
+  // as every writer does; what stopped it is kept.
+  bool importWhole(const std::function<void()>& merge);
   Outcome importList(std::deque<std::u16string>& list);
   Outcome importSeriesGroup(const std::u16string& seriesNum, const std::u16string& path, const Package& package,
                             std::deque<std::u16string>& list);
@@ -118,6 +125,7 @@ class BookFolderImport {
   bool storeAnswers_ = true;
   bool regroup_ = false;  // an earlier run left books ungrouped
   int32_t notBooks_ = 0;
+  SQLiteFailure writeFailure_ = SQLiteFailure::None;
 };
 
 }  // namespace shelf

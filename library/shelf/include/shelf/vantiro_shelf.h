@@ -54,10 +54,13 @@ class VantiroShelf : public FW::RefCounted<VantiroShelf> {
   void addCoverImageJobs(const std::vector<std::u16string>& numbers) { coverQueue_.addIds(numbers); }
   // False when refused, or in a build without the book-file queue.
   bool addBookFileJob(FW::RefPtr<BookFileJob> job);
+  // Finds the bookshelf "기본책장" (making it when there is none) unless its
+  // id is known: done at construction, and again by a window that could not
+  // read the shelves then (another program held them) once it can.
+  void ensureDefaultBookshelf();
 
  private:
   explicit VantiroShelf(bool withBookFileQueue);
-  void ensureDefaultBookshelf();
 
   FW::RefPtr<VantiroRegistry> registry_;
   FW::RefPtr<Shelvane> library_;

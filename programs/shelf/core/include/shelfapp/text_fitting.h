@@ -27,9 +27,10 @@ std::u16string ellipsizeText(std::u16string_view text, int width, const MeasureT
 // A toast's lines: the text split at each line feed (a line keeps its line
 // feed; what follows the last one is the last line, possibly empty).
 std::vector<std::u16string> splitToastLines(std::u16string_view text);
-// The toast's box: 342 x 41, and 19 pixels more per line after the first.
-// Over an owner narrower than that (the 320-pixel log-in window) the box
-// keeps 10 pixels inside the owner's edges instead of sticking out.
+// The toast's box: 342 x 41, and 19 pixels more per line after the first;
+// wider for a line that needs it (the window measures its lines).  Over an
+// owner narrower than that (the 320-pixel log-in window) the box keeps 10
+// pixels inside the owner's edges instead of sticking out.
 inline constexpr int kToastWidth = 342;
 inline constexpr int kToastOwnerMargin = 10;
 int toastWidth(int ownerWidth);
