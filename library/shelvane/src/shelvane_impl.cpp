@@ -155,7 +155,7 @@ std::optional<bool> Shelvane_impl::readLastPosition(std::u16string_view bookNum,
                                           if (change.kind == NoteChange::Kind::Place) waiting = change;
                                         });
   const auto position = library_->findPositionByBookFile(bookNum, splitNum, fileType);
-  if (waiting && !(position && *position && changedAfter(**position, waiting->order))) {
+  if (waiting && !(position && *position && waiting->order.rowChangedAfter((*position)->getChangeOrder()))) {
     out = waiting->record;
     out.info_type = ReadInfoDTO::kPosition;
     lumeno::copyTruncated(out.mark_time_text, shelf::formatLocalTime(out.mark_time));
@@ -168,14 +168,15 @@ std::optional<bool> Shelvane_impl::readLastPosition(std::u16string_view bookNum,
 }
 
 bool Shelvane_impl::saveLastPosition(std::u16string_view bookNum, std::u16string_view splitNum,
-                                     std::u16string_view fileType, ShelvaneReadInfo& record, uint64_t keptOrder) {
+                                     std::u16string_view fileType, ShelvaneReadInfo& record,
+                                     const library_files::ChangeOrder& order) {
   auto row = fromShelvaneReadInfo(record, bookNum, splitNum, fileType);
   // A look-up that could not read the file is no answer that the book has
   // no place: inserting then would give it a second one.
   const auto found = library_->findPositionByBookFile(bookNum, splitNum, fileType);
   if (!found) return false;
   const FW::RefPtr<ReadInfoDTO>& position = *found;
-  if (position && changedAfter(*position, keptOrder)) {
+  if (position && order.rowChangedAfter(position->getChangeOrder())) {
     record.id = position->getId();
     return true;
   }
@@ -189,7 +190,7 @@ bool Shelvane_impl::saveLastPosition(std::u16string_view bookNum, std::u16string
     position->setMarkPosition(row->getMarkPosition());
     position->setMarkProgress(row->getMarkProgress());
     position->setMarkString(row->getMarkString());
-    if (!library_->updatePosition(position.get(), keptOrder)) return false;
+    if (!library_->updatePosition(position.get(), order)) return false;
     // The store's copy is older now: the row waits for its upload again.
     if (position->getUploadedYn() == u"Y") {
       position->setUploadedYn(u"N");
@@ -212,7 +213,7 @@ bool Shelvane_impl::saveLastPosition(std::u16string_view bookNum, std::u16string
       if (auto offered = offered_.find(keyOf(bookNum, splitNum, fileType)); offered != offered_.end())
         fresh->setUploadedYn(offered->second);
     }
-    if (!library_->insertReadInfo(fresh.get(), keptOrder)) return false;
+    if (!library_->insertReadInfo(fresh.get(), order)) return false;
     row->setId(fresh->getId());
   }
   if (download) library_->markRead(*download, row->getMarkTime(), row->getMarkProgress());
@@ -332,48 +333,49 @@ std::optional<FW::RefPtr<ReadInfoDTO>> Shelvane_impl::findStoredNote(const ReadI
 }
 
 bool Shelvane_impl::addReadInfo(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
-                                const ShelvaneReadInfo& record, uint64_t keptOrder) {
+                                const ShelvaneReadInfo& record, const library_files::ChangeOrder& order) {
   auto row = fromShelvaneReadInfo(record, bookNum, splitNum, fileType);
   row->setId(0);
   // Not read is not absent: adding then could store the note twice.
   const auto found = findStoredNote(*row);
   if (!found || *found) return false;
-  if (!library_->insertReadInfo(row.get(), keptOrder)) return false;
+  if (!library_->insertReadInfo(row.get(), order)) return false;
   queueNote(*row);
   return true;
 }
 
 bool Shelvane_impl::deleteReadInfo(std::u16string_view bookNum, std::u16string_view splitNum,
-                                   std::u16string_view fileType, const ShelvaneReadInfo& record, uint64_t keptOrder) {
+                                   std::u16string_view fileType, const ShelvaneReadInfo& record,
+                                   const library_files::ChangeOrder& order) {
   if (!isNoteType(record.info_type)) return true;
   const auto found = findStoredNote(*fromShelvaneReadInfo(record, bookNum, splitNum, fileType));
   if (!found) return false;
   const FW::RefPtr<ReadInfoDTO>& stored = *found;
-  if (!stored || changedAfter(*stored, keptOrder)) return true;
+  if (!stored || order.rowChangedAfter(stored->getChangeOrder())) return true;
   if (storeHasNote(*stored)) {
     // Kept, marked deleted, until the store has forgotten it too.
     stored->setDeletedYn(u"Y");
-    if (!library_->markReadInfoDeleted(stored.get(), keptOrder)) return false;
+    if (!library_->markReadInfoDeleted(stored.get(), order)) return false;
     queueNote(*stored);
     return true;
   }
   return library_->deleteReadInfo(stored->getId());
 }
 
-bool Shelvane_impl::apply(NoteChange& change, bool kept) {
+bool Shelvane_impl::apply(NoteChange& change) {
   const BookFile& file = change.file;
-  const uint64_t keptOrder = kept ? change.order : 0;
+  const library_files::ChangeOrder& order = change.order;
   switch (change.kind) {
     case NoteChange::Kind::Place:
-      return saveLastPosition(file.bookNum, file.splitNum, file.fileType, change.record, keptOrder);
+      return saveLastPosition(file.bookNum, file.splitNum, file.fileType, change.record, order);
     case NoteChange::Kind::Add:
-      return addReadInfo(file.bookNum, file.splitNum, file.fileType, change.record, keptOrder);
+      return addReadInfo(file.bookNum, file.splitNum, file.fileType, change.record, order);
     case NoteChange::Kind::Delete:
-      return deleteReadInfo(file.bookNum, file.splitNum, file.fileType, change.record, keptOrder);
+      return deleteReadInfo(file.bookNum, file.splitNum, file.fileType, change.record, order);
     case NoteChange::Kind::Color:
-      return updateColor(file.bookNum, file.splitNum, file.fileType, change.record, keptOrder);
+      return updateColor(file.bookNum, file.splitNum, file.fileType, change.record, order);
     case NoteChange::Kind::Memo:
-      return updateMemo(file.bookNum, file.splitNum, file.fileType, change.record, keptOrder);
+      return updateMemo(file.bookNum, file.splitNum, file.fileType, change.record, order);
   }
   return false;
 }
@@ -393,13 +395,13 @@ std::optional<bool> Shelvane_impl::holdsAlready(const NoteChange& change) {
 }
 
 bool Shelvane_impl::updateColor(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
-                                const ShelvaneReadInfo& record, uint64_t keptOrder) {
+                                const ShelvaneReadInfo& record, const library_files::ChangeOrder& order) {
   if (!isNoteType(record.info_type)) return false;
   const auto found = findStoredNote(*fromShelvaneReadInfo(record, bookNum, splitNum, fileType));
   if (!found || !*found) return false;
   const FW::RefPtr<ReadInfoDTO>& stored = *found;
-  if (changedAfter(*stored, keptOrder)) return true;
-  if (!library_->updateColor(stored->getId(), record.color, keptOrder)) return false;
+  if (order.rowChangedAfter(stored->getChangeOrder())) return true;
+  if (!library_->updateColor(stored->getId(), record.color, order)) return false;
   // The store must learn the change: the note waits for upload again.
   stored->setUploadedYn(u"N");
   library_->setReadInfoUploadState(stored.get());
@@ -408,13 +410,13 @@ bool Shelvane_impl::updateColor(std::u16string_view bookNum, std::u16string_view
 }
 
 bool Shelvane_impl::updateMemo(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
-                               const ShelvaneReadInfo& record, uint64_t keptOrder) {
+                               const ShelvaneReadInfo& record, const library_files::ChangeOrder& order) {
   if (!isNoteType(record.info_type)) return false;
   const auto found = findStoredNote(*fromShelvaneReadInfo(record, bookNum, splitNum, fileType));
   if (!found || !*found) return false;
   const FW::RefPtr<ReadInfoDTO>& stored = *found;
-  if (changedAfter(*stored, keptOrder)) return true;
-  if (!library_->updateMemo(stored->getId(), textOf(record.memo), keptOrder)) return false;
+  if (order.rowChangedAfter(stored->getChangeOrder())) return true;
+  if (!library_->updateMemo(stored->getId(), textOf(record.memo), order)) return false;
   stored->setUploadedYn(u"N");
   library_->setReadInfoUploadState(stored.get());
   queueNote(*stored);

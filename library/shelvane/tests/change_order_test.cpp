@@ -280,7 +280,7 @@ TEST(ChangeOrder, AWriteMadeWhileAKeptChangeWaitsIsLaterThanIt) {
   auto notes = ReadInfoDAO::create(library_files::libraryFile(library_files::kReadInfoFile));
   const auto highlights = notes->selectByBookFileAndType(kBook, kSplit, kType, 2);
   ASSERT_TRUE(highlights && highlights->size() == 1);
-  ASSERT_TRUE(notes->updateMemo((*highlights)[0]->getId(), u"그 뒤"));
+  ASSERT_TRUE(notes->updateMemo((*highlights)[0]->getId(), u"그 뒤", library_files::ChangeOrder::now()));
   ASSERT_TRUE(std::filesystem::exists(keptChangesFile())) << "the kept memo was written before the later one";
   Shelvane_Tag* table = Shelvane_new();
   EXPECT_TRUE(waitForState([] { return !std::filesystem::exists(keptChangesFile()); }, pause20ms));

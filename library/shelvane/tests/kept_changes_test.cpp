@@ -170,7 +170,7 @@ TEST(KeptNoteChanges, AKeptChangeNeverReplacesARowChangedAfterItWasMade) {
          auto row = library.selectPositionByBookFile(kBook, kSplit, kType);
          row->setMarkPosition(28);
          row->setMarkTime(later);
-         ASSERT_TRUE(library.updatePosition(row.get()));
+         ASSERT_TRUE(library.updatePosition(row.get(), library_files::ChangeOrder::now()));
        },
        u"info_type = 0 and mark_position = 28"},
       {"memo",
