@@ -101,22 +101,30 @@ int change(Shelvane_Tag* table, Kind kind, int64_t noteTime) {
 
 // Whether the program that makes the change opens the library before
 // another program holds the notes file, or while it does (it then never
-// reads the rows).
-enum class Open { Free, Held };
+// reads the rows), or while it does and reads the book's notes once that
+// hold ends, before the hold it changes under.
+enum class Open { Free, Held, HeldThenRead };
 
 // The program of the held case: opens the library (once the file is held
-// when it is to open under the hold), makes the change once the file is
-// held, says whether it was saved, and waits to be killed.
+// when it is to open under the hold), reads the book's notes when it is to
+// read them once the file frees, makes the change once the file is held,
+// says whether it was saved, and waits to be killed.
 TEST(ChangeOrderProgram, DISABLED_ChangesUnderAHoldAndWaitsForItsEnd) {
   std::istringstream what(readFile(Signal("change")));
   int kind = 0, open = 0;
   int64_t noteTime = 0;
   what >> kind >> noteTime >> open;
-  if (Open(open) == Open::Held) ASSERT_TRUE(AwaitSignal("held"));
+  if (Open(open) != Open::Free) ASSERT_TRUE(AwaitSignal("held"));
   Shelvane_Tag* table = Shelvane_new();
   ASSERT_NE(table, nullptr);
   GiveSignal("opened");
-  ASSERT_TRUE(AwaitSignal("held"));
+  if (Open(open) == Open::HeldThenRead) {
+    ASSERT_TRUE(AwaitSignal("freed"));
+    table->listReadInfo(table, kBook, kSplit, kType);
+    ASSERT_FALSE(table->listUnreadable(table));
+    GiveSignal("read");
+  }
+  ASSERT_TRUE(AwaitSignal(Open(open) == Open::HeldThenRead ? "held again" : "held"));
   const int saved = change(table, Kind(kind), noteTime);
   GiveSignal("saved", saved == 1 ? "1" : "0");
   for (;;) pause();
@@ -125,18 +133,25 @@ TEST(ChangeOrderProgram, DISABLED_ChangesUnderAHoldAndWaitsForItsEnd) {
 // Makes the change in a program of its own under a hold, kills it once it
 // answered, and frees the file; whether it was answered saved.
 bool savedByAKilledProgram(Kind kind, int64_t noteTime, Open open = Open::Free) {
-  for (const char* name : {"opened", "held", "saved"}) std::filesystem::remove(Signal(name));
+  for (const char* name : {"opened", "held", "freed", "read", "held again", "saved"})
+    std::filesystem::remove(Signal(name));
   GiveSignal("change", std::to_string(int(kind)) + " " + std::to_string(noteTime) + " " + std::to_string(int(open)));
   const pid_t program = RunProgram(kKilled);
   std::unique_ptr<HeldSqliteFile> holder;
-  const auto hold = [&] {
+  const auto hold = [&](const char* signal) {
     holder = std::make_unique<HeldSqliteFile>(notesFile(), HeldSqliteFile::Hold::Exclusive);
     EXPECT_TRUE(holder->held());
-    GiveSignal("held");
+    GiveSignal(signal);
   };
-  if (open == Open::Held) hold();
+  if (open != Open::Free) hold("held");
   EXPECT_TRUE(AwaitSignal("opened"));
-  if (open == Open::Free) hold();
+  if (open == Open::Free) hold("held");
+  if (open == Open::HeldThenRead) {
+    holder.reset();
+    GiveSignal("freed");
+    EXPECT_TRUE(AwaitSignal("read"));
+    hold("held again");
+  }
   EXPECT_TRUE(AwaitSignal("saved"));
   const bool saved = readFile(Signal("saved")) == "1";
   kill(program, SIGKILL);
@@ -290,14 +305,13 @@ TEST(ChangeOrder, AChangeToldSavedAndALaterOneStandWhateverBecameOfTheOrdersFile
   }
 }
 
-// A change written in the notes file while a change kept before it still
-// waits (a write that looked before the change was kept, or one of the
-// store's) is the later: the kept change does not replace it.
-TEST(ChangeOrder, AWriteMadeWhileAKeptChangeWaitsIsLaterThanIt) {
+// The memo a killed program kept, opened as `open` says; another write
+// of it made while the memo waits stands once the file frees.
+void laterWriteWhileAKeptMemoWaits(Open open) {
   lumeno::testing::TemporaryHome home;
   const int64_t now = int64_t(std::time(nullptr));
   makeChangedLibrary(now);
-  ASSERT_TRUE(savedByAKilledProgram(Kind::Memo, now)) << "not answered saved";
+  ASSERT_TRUE(savedByAKilledProgram(Kind::Memo, now, open)) << "not answered saved";
   auto notes = ReadInfoDAO::create(library_files::libraryFile(library_files::kReadInfoFile));
   const auto highlights = notes->selectByBookFileAndType(kBook, kSplit, kType, 2);
   ASSERT_TRUE(highlights && highlights->size() == 1);
@@ -307,6 +321,19 @@ TEST(ChangeOrder, AWriteMadeWhileAKeptChangeWaitsIsLaterThanIt) {
   EXPECT_TRUE(waitForState([] { return !std::filesystem::exists(keptChangesFile()); }, pause20ms));
   EXPECT_EQ(NoteRows(u"info_type = 2 and memo = '그 뒤'"), 1) << "the kept memo replaced a later one";
   table->release(table);
+}
+
+// A change written in the notes file while a change kept before it still
+// waits (a write that looked before the change was kept, or one of the
+// store's) is the later: the kept change does not replace it, whether the
+// program that kept it read the rows as it opened or, opened under a hold,
+// only as it read the book's notes afterwards.
+TEST(ChangeOrder, AWriteMadeWhileAKeptChangeWaitsIsLaterThanIt) {
+  for (const auto& [openName, open] :
+       {std::pair{"opened free", Open::Free}, {"read after a hold", Open::HeldThenRead}}) {
+    SCOPED_TRACE(openName);
+    laterWriteWhileAKeptMemoWaits(open);
+  }
 }
 
 // The other side of the next test: writes the highlight's memo again and
