@@ -284,10 +284,15 @@ uint64_t lastKeptOrder(int fd, off_t size) {
   const size_t newline = tail.rfind('\n');
   if (newline == std::string::npos && from > 0) return 0;  // longer than any line of ours
   std::string line = tail.substr(newline == std::string::npos ? 0 : newline + 1);
-  // A written line had this program's version before its mark.
-  if (!line.empty() && line.front() == kWritten) line.front() = kVersion.front();
+  // A written line had its program's version before its mark: this
+  // release's, or the last one's.
+  const bool marked = !line.empty() && line.front() == kWritten;
   KeptChange kept;
-  return readKeptLine(line, kept) ? kept.change.order.value() : 0;
+  for (const std::string_view version : {kVersion, kUnprovenVersion}) {
+    if (marked) line.front() = version.front();
+    if (readKeptLine(line, kept)) return kept.change.order.value();
+  }
+  return 0;
 }
 
 }  // namespace
