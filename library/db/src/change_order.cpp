@@ -12,9 +12,15 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <utility>
+#include <vector>
 
+#include "db/damaged_database.h"
 #include "db/library_files.h"
+#include "db/library_recovery.h"
+#include "platform/atomic_file.h"
 #include "platform/paths.h"
+#include "platform/set_aside.h"
 
 namespace library_files {
 
@@ -25,47 +31,116 @@ constexpr size_t kDigits = 20;
 // The room a ceiling written leaves above the order that passed it: the
 // writes it takes before the file is written again.
 constexpr uint64_t kRoom = 256;
-// Far below where an order would no longer fit the rows' signed column.
-constexpr uint64_t kMostCount = uint64_t(1) << 62;
 
-// The ceiling the file holds; 0 when there is none.  A file that does not
-// read as one is said on stderr and counts as none: the order is then
-// taken above what is known, and the file written again.
-uint64_t ceilingIn(const std::filesystem::path& file) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return 0;
+// What this process knows of the orders in one library folder, and what it
+// set aside there that is not told yet.
+struct Known {
+  uint64_t highest = 0;   // read of the rows or handed out
+  bool rowsRead = false;  // the rows' highest was read at least once
+  bool damageSaid = false;
+};
+
+class Process {
+ public:
+  Known of(const std::filesystem::path& folder) {
+    std::lock_guard lock(mutex_);
+    return known_[folder];
+  }
+  void handedOut(const std::filesystem::path& folder, uint64_t order) {
+    std::lock_guard lock(mutex_);
+    Known& known = known_[folder];
+    known.highest = std::max(known.highest, order);
+  }
+  // Whether the damage is to be said (the first time).
+  bool rowsRead(const std::filesystem::path& folder, uint64_t highest, bool damaged) {
+    std::lock_guard lock(mutex_);
+    Known& known = known_[folder];
+    known.highest = std::max(known.highest, highest);
+    known.rowsRead = true;
+    const bool say = damaged && !known.damageSaid;
+    known.damageSaid = known.damageSaid || damaged;
+    return say;
+  }
+  void setAside(DamagedFile file) {
+    std::lock_guard lock(mutex_);
+    untold_.push_back(std::move(file));
+  }
+  std::vector<DamagedFile> takeUntold() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(untold_, {});
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::filesystem::path, Known> known_;
+  std::vector<DamagedFile> untold_;
+};
+
+Process& process() {
+  static Process known;
+  return known;
+}
+
+std::filesystem::path ceilingFile(const std::filesystem::path& folder) {
+  return folder / lumeno::toNativePath(kChangeOrderFile);
+}
+
+// The ceiling the file holds, when it reads whole.
+struct Ceiling {
+  uint64_t count = 0;
+  bool whole = false;
+};
+
+// Moves what is not a regular file out of the name, never opening it (a
+// pipe would wait for a writer), so that a new file can be made there; it
+// is told once the caller let the locks go.
+void setAsideOddThing(const std::filesystem::path& file, unsigned mode) {
+  const std::filesystem::path keptAs = lumeno::setAsideDamaged(file);
+  if (keptAs.empty()) {
+    std::fprintf(stderr, "Library: %s is not a regular file and could not be set aside\n", file.c_str());
+    return;
+  }
+  std::fprintf(stderr, "Library: %s is not a regular file; kept as %s\n", file.c_str(), keptAs.c_str());
+  process().setAside({file, keptAs, 0, causeOfFileKind(mode), 0, {}, {}});
+}
+
+// The ceiling in the file; none when nothing is there or it does not read
+// as one (said on stderr): the order is then taken above what is known,
+// and the file written again.
+Ceiling ceilingIn(const std::filesystem::path& file) {
+  struct stat info {};
+  if (::lstat(file.c_str(), &info) != 0) return {};
+  if (!S_ISREG(info.st_mode)) {
+    setAsideOddThing(file, info.st_mode);
+    return {};
+  }
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   char text[kDigits + 1] = {};
-  const ssize_t read = ::pread(fd, text, sizeof text, 0);
-  ::close(fd);
+  ssize_t read = -1;
+  if (fd >= 0) {
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) read = ::pread(fd, text, sizeof text, 0);
+    ::close(fd);
+  }
   uint64_t count = 0;
   const auto [end, error] = std::from_chars(text, text + kDigits, count);
+  // A ceiling is written up to kRoom above the largest order.
   if (read != ssize_t(sizeof text) || error != std::errc() || end != text + kDigits || text[kDigits] != '\n' ||
-      count > kMostCount) {
+      count > kMostOrder + kRoom) {
     std::fprintf(stderr, "Library: the order of note changes in %s did not read\n", file.c_str());
-    return 0;
+    return {};
   }
-  return count;
+  return {count, true};
 }
 
 // Writes the ceiling whole beside the file, synced, and puts it in its
 // place, so the one read is always one written whole, whatever cut the
 // write.  False when it could not be written (errno tells why).
 bool writeCeiling(const std::filesystem::path& folder, const std::filesystem::path& file, uint64_t ceiling) {
-  const std::filesystem::path written = file.string() + ".new";
-  const int fd = ::open(written.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
+  // Left by a writer killed before its rename; looked for once a run.
+  lumeno::removeStaleTemporaries(file);
   char line[kDigits + 2];
   std::snprintf(line, sizeof line, "%020llu\n", static_cast<unsigned long long>(ceiling));
-  const ssize_t wrote = ::write(fd, line, kDigits + 1);
-  if (wrote >= 0 && wrote < ssize_t(kDigits + 1)) errno = ENOSPC;  // a short write: the disk took no more
-  const bool whole = wrote == ssize_t(kDigits + 1) && ::fdatasync(fd) == 0;
-  const int error = errno;
-  ::close(fd);
-  if (!whole) {
-    errno = error;
-    return false;
-  }
-  if (::rename(written.c_str(), file.c_str()) != 0) return false;
+  if (!lumeno::writeFileAtomically(file, std::string_view(line, kDigits + 1), 0600)) return false;
   // The new name lasts through a power cut too.
   if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
     ::fsync(dir);
@@ -74,56 +149,47 @@ bool writeCeiling(const std::filesystem::path& folder, const std::filesystem::pa
   return true;
 }
 
-// The highest order this process saw handed out in each library folder.
-class Seen {
- public:
-  uint64_t in(const std::filesystem::path& folder) {
-    std::lock_guard lock(mutex_);
-    const auto found = highest_.find(folder);
-    return found == highest_.end() ? 0 : found->second;
-  }
-  void note(const std::filesystem::path& folder, uint64_t order) {
-    std::lock_guard lock(mutex_);
-    uint64_t& highest = highest_[folder];
-    highest = std::max(highest, order);
-  }
-
- private:
-  std::mutex mutex_;
-  std::map<std::filesystem::path, uint64_t> highest_;
-};
-
-Seen& seen() {
-  static Seen process;
-  return process;
-}
-
-std::filesystem::path ceilingFile(const std::filesystem::path& folder) {
-  return folder / lumeno::toNativePath(kChangeOrderFile);
-}
-
 // Hands out `order`, first writing a ceiling above it when `ceiling` lies
-// below; 0 when that could not be written.
+// below; 0 when that could not be written, or when the order would pass
+// the largest (only orders that are damage lead there).
 uint64_t handOut(const std::filesystem::path& folder, uint64_t order, uint64_t ceiling) {
+  if (order > kMostOrder) {
+    errno = EOVERFLOW;
+    return 0;
+  }
   if (order > ceiling && !writeCeiling(folder, ceilingFile(folder), order + kRoom)) return 0;
-  seen().note(folder, order);
+  process().handedOut(folder, order);
   return order;
 }
 
 }  // namespace
 
-uint64_t takeKeptChangeOrder(const std::filesystem::path& folder, uint64_t keptHighest) {
-  const uint64_t ceiling = ceilingIn(ceilingFile(folder));
-  return handOut(folder, std::max({ceiling, keptHighest, seen().in(folder)}) + 1, ceiling);
+std::optional<ChangeOrder> takeKeptChangeOrder(const std::filesystem::path& folder, uint64_t keptHighest) {
+  const Ceiling ceiling = ceilingIn(ceilingFile(folder));
+  const Known known = process().of(folder);
+  const uint64_t order = handOut(folder, std::max({ceiling.count, keptHighest, known.highest}) + 1, ceiling.count);
+  if (order == 0) return std::nullopt;
+  return ChangeOrder::kept(order, known.rowsRead && ceiling.whole);
 }
 
 uint64_t takeWriteOrder(const std::filesystem::path& folder, uint64_t rowsHighest) {
-  const uint64_t ceiling = ceilingIn(ceilingFile(folder));
+  const Ceiling ceiling = ceilingIn(ceilingFile(folder));
   struct stat info {};
   const bool keptWait = ::lstat((folder / lumeno::toNativePath(kWaitingNotesFile)).c_str(), &info) == 0;
-  return handOut(folder, std::max({rowsHighest, seen().in(folder), keptWait ? ceiling : 0}) + 1, ceiling);
+  return handOut(folder, std::max({rowsHighest, process().of(folder).highest, keptWait ? ceiling.count : 0}) + 1,
+                 ceiling.count);
 }
 
-void noteOrderSeen(const std::filesystem::path& folder, uint64_t order) { seen().note(folder, order); }
+void learnRowsHighest(const std::filesystem::path& folder, uint64_t highest, bool damagedOrders) {
+  if (process().rowsRead(folder, highest, damagedOrders))
+    std::fprintf(stderr,
+                 "Library: notes in %s carry a change order past %llu, which is damage: they are written over by "
+                 "the changes that name them\n",
+                 folder.c_str(), static_cast<unsigned long long>(kMostOrder));
+}
+
+void tellSetAsideOrderFiles() {
+  for (const DamagedFile& file : process().takeUntold()) recordSetAside(file);
+}
 
 }  // namespace library_files

@@ -18,6 +18,7 @@ const char16_t* kindOf(const std::filesystem::path& file) {
   if (name == kBookshelfFile) return u"책꽂이";
   if (name == kReadInfoFile) return u"독서 기록";
   if (name == kWaitingNotesFile) return u"기다리던 독서 기록 변경";
+  if (name == kChangeOrderFile) return u"독서 기록 변경 순서";
   return u"내서재";
 }
 
@@ -33,6 +34,7 @@ std::u16string whatCameBack(const DamagedFile& damaged) {
   if (name == kWaitingNotesFile)
     return u"그 안의 변경(읽던 위치, 책갈피, 형광펜, 메모)은 독서 기록에 쓰지 못했습니다. 보관한 파일은 지우지 "
            u"않았습니다.";
+  if (name == kChangeOrderFile) return u"변경 순서는 새 파일에 이어서 셉니다.";
   return u"책 폴더의 책 파일로 내서재를 다시 만듭니다.";
 }
 

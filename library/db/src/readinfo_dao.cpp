@@ -3,6 +3,7 @@
 // memos with apostrophes or wildcards are stored and found as typed.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <unordered_set>
 
@@ -142,16 +143,26 @@ std::optional<FW::RefPtr<ReadInfoDTO>> lookUp(auto&& select) {
   return statements::firstOf(std::move(rows));
 }
 
-// The highest change order of the rows; 0 when the file could not be read
-// (an order then only needs to pass the ceiling, see change_order.h).
-uint64_t highestOrder(SQLiteDatabase& db) {
-  SQLiteResultSet& rows = *db.compileStatement(u"select ifnull(max(change_order), 0) from readinfo")->query();
-  const int64_t highest = rows.moveToFirst() ? rows.getInt64(0) : 0;
+// The rows' highest sound change order, and whether any row carries one
+// that is damage (past the largest, negative, not a number); nothing when
+// the file could not be read.
+struct RowsOrder {
+  uint64_t highest = 0;
+  bool damaged = false;
+};
+std::optional<RowsOrder> rowsOrder(SQLiteDatabase& db) {
+  SQLiteStatement* statement = db.compileStatement(
+      u"select (select max(change_order) from readinfo where change_order between 0 and ?), "
+      u"exists (select 1 from readinfo where change_order > ? or change_order < 0)");
+  Binder(*statement).integer(int64_t(library_files::kMostOrder)).integer(int64_t(library_files::kMostOrder));
+  SQLiteResultSet& rows = *statement->query();
+  std::optional<RowsOrder> read;
+  if (rows.moveToFirst()) read = RowsOrder{uint64_t(std::max<int64_t>(rows.getInt64(0), 0)), rows.getInt(1) != 0};
   // Its read ends here: the write that follows on this connection must not
   // find its own read still open when another program holds the file.
   rows.reset();
   rows.close();
-  return highest > 0 ? uint64_t(highest) : 0;
+  return read;
 }
 
 }  // namespace
@@ -191,9 +202,21 @@ void ReadInfoDAO::addIndexesAndLearnTheOrder() {
   if (!isSchemaReady()) return;
   run([&](SQLiteDatabase& db) {
     const bool added = createLaterIndexes(db);
-    library_files::noteOrderSeen(folder_, highestOrder(db));
+    learnTheOrder(db);
     return added;
   });
+}
+
+NoteList ReadInfoDAO::learnedFrom(SQLiteDatabase& db, NoteList notes) const {
+  if (!notes.storedUnread()) learnTheOrder(db);
+  return notes;
+}
+
+uint64_t ReadInfoDAO::learnTheOrder(SQLiteDatabase& db) const {
+  const std::optional<RowsOrder> read = rowsOrder(db);
+  if (!read) return 0;
+  library_files::learnRowsHighest(folder_, read->highest, read->damaged);
+  return read->highest;
 }
 
 namespace {
@@ -234,30 +257,30 @@ bool ReadInfoDAO::onUpgrade(SQLiteDatabase& db, int storedVersion, int) {
   return (storedVersion != 1 || addMemoColumn(db)) && addChangeOrderColumn(db);
 }
 
-uint64_t ReadInfoDAO::orderOf(SQLiteDatabase& db, uint64_t keptOrder) const {
-  const uint64_t order = keptOrder != 0 ? keptOrder : library_files::takeWriteOrder(folder_, highestOrder(db));
+uint64_t ReadInfoDAO::orderOf(SQLiteDatabase& db, const library_files::ChangeOrder& order) const {
+  const uint64_t taken = order.isKept() ? order.value() : library_files::takeWriteOrder(folder_, learnTheOrder(db));
   // Told as the disk's failure, as a statement's would be.
-  if (order == 0) noteSQLiteFailure(SQLITE_IOERR, errno);
-  return order;
+  if (taken == 0) noteSQLiteFailure(SQLITE_IOERR, errno);
+  return taken;
 }
 
-bool ReadInfoDAO::stampOrder(SQLiteDatabase& db, ReadInfoDTO& record, uint64_t keptOrder) const {
-  const uint64_t order = orderOf(db, keptOrder);
-  record.setChangeOrder(int64_t(order));
-  return order != 0;
+bool ReadInfoDAO::stampOrder(SQLiteDatabase& db, ReadInfoDTO& record, const library_files::ChangeOrder& order) const {
+  const uint64_t taken = orderOf(db, order);
+  record.setChangeOrder(int64_t(taken));
+  return taken != 0;
 }
 
 bool ReadInfoDAO::stampOrders(SQLiteDatabase& db, const DTOList<ReadInfoDTO>& records) const {
   // The rows of one list are one change.
-  const uint64_t order = orderOf(db, 0);
+  const uint64_t order = orderOf(db, library_files::ChangeOrder::now());
   for (const auto& record : records) record->setChangeOrder(int64_t(order));
   return order != 0;
 }
 
-bool ReadInfoDAO::insertReadInfo(ReadInfoDTO* record, uint64_t keptOrder) {
+bool ReadInfoDAO::insertReadInfo(ReadInfoDTO* record, const library_files::ChangeOrder& order) {
   if (!record) return false;
   return run([&](SQLiteDatabase& db) {
-    if (!stampOrder(db, *record, keptOrder)) {
+    if (!stampOrder(db, *record, order)) {
       record->setId(-1);
       return false;
     }
@@ -305,7 +328,7 @@ bool ReadInfoDAO::deleteReadInfoList(std::span<const int32_t> ids) {
 bool ReadInfoDAO::updateReadInfo(ReadInfoDTO* record) {
   if (!record) return false;
   return run([&](SQLiteDatabase& db) {
-    if (!stampOrder(db, *record, 0)) return false;
+    if (!stampOrder(db, *record, library_files::ChangeOrder::now())) return false;
     return executeOne(db, kUpdate, [&](SQLiteStatement& statement) { bindUpdate(statement, *record); });
   });
 }
@@ -321,24 +344,24 @@ bool ReadInfoDAO::updateReadInfoList(const DTOList<ReadInfoDTO>& records) {
   });
 }
 
-bool ReadInfoDAO::updateMemo(int32_t id, std::u16string_view memo, uint64_t keptOrder) {
+bool ReadInfoDAO::updateMemo(int32_t id, std::u16string_view memo, const library_files::ChangeOrder& order) {
   if (id == 0) return false;
   return run([&](SQLiteDatabase& db) {
-    const uint64_t order = orderOf(db, keptOrder);
-    return order != 0 && executeOne(db, u"update readinfo set memo = ?, change_order = ? where id = ? ",
+    const uint64_t taken = orderOf(db, order);
+    return taken != 0 && executeOne(db, u"update readinfo set memo = ?, change_order = ? where id = ? ",
                                     [&](SQLiteStatement& statement) {
-                                      Binder(statement).textOrNull(memo).integer(int64_t(order)).integer(id);
+                                      Binder(statement).textOrNull(memo).integer(int64_t(taken)).integer(id);
                                     });
   });
 }
 
-bool ReadInfoDAO::updateColor(int32_t id, int32_t color, uint64_t keptOrder) {
+bool ReadInfoDAO::updateColor(int32_t id, int32_t color, const library_files::ChangeOrder& order) {
   if (id == 0) return false;
   return run([&](SQLiteDatabase& db) {
-    const uint64_t order = orderOf(db, keptOrder);
-    return order != 0 && executeOne(db, u"update readinfo set color = ?, change_order = ? where id = ? ",
+    const uint64_t taken = orderOf(db, order);
+    return taken != 0 && executeOne(db, u"update readinfo set color = ?, change_order = ? where id = ? ",
                                     [&](SQLiteStatement& statement) {
-                                      Binder(statement).integer(color).integer(int64_t(order)).integer(id);
+                                      Binder(statement).integer(color).integer(int64_t(taken)).integer(id);
                                     });
   });
 }
@@ -361,7 +384,7 @@ bool ReadInfoDAO::deleteByDownloadIdList(std::span<const int32_t> downloadIds) {
   });
 }
 
-bool ReadInfoDAO::updatePosition(ReadInfoDTO* record, uint64_t keptOrder) {
+bool ReadInfoDAO::updatePosition(ReadInfoDTO* record, const library_files::ChangeOrder& order) {
   if (!record) return false;
   std::u16string sql =
       u"update readinfo set mark_time= ?, content = ?, mark_position = ?, mark_progress = ? ,mark_string=?, "
@@ -375,7 +398,7 @@ bool ReadInfoDAO::updatePosition(ReadInfoDTO* record, uint64_t keptOrder) {
   }
   sql += u" and info_type = ?";
   return run([&](SQLiteDatabase& db) {
-    if (!stampOrder(db, *record, keptOrder)) return false;
+    if (!stampOrder(db, *record, order)) return false;
     return executeOne(db, sql, [&](SQLiteStatement& statement) {
       Binder binder(statement);
       binder.integerOrNull(record->getMarkTime())
@@ -415,10 +438,10 @@ bool ReadInfoDAO::setDownloadIds(std::span<const ReadInfoBookFile> files) {
   });
 }
 
-bool ReadInfoDAO::markDeleted(ReadInfoDTO* record, uint64_t keptOrder) {
+bool ReadInfoDAO::markDeleted(ReadInfoDTO* record, const library_files::ChangeOrder& order) {
   if (!record) return false;
   return run([&](SQLiteDatabase& db) {
-    if (!stampOrder(db, *record, keptOrder)) return false;
+    if (!stampOrder(db, *record, order)) return false;
     return executeOne(
         db, u"update readinfo set deleted_yn = ?, change_order = ? where id = ? ", [&](SQLiteStatement& statement) {
           Binder(statement).text(record->getDeletedYn()).integer(record->getChangeOrder()).integer(record->getId());
@@ -626,11 +649,13 @@ std::optional<FW::RefPtr<ReadInfoDTO>> ReadInfoDAO::findPositionByBookFile(std::
                                                                            std::u16string_view splitNum,
                                                                            std::u16string_view fileType) {
   return run([&](SQLiteDatabase& db) {
-    return lookUp([&] {
+    auto found = lookUp([&] {
       return selectRows(db, kBookFileRows + u"and info_type = ? " + kNewestRow, [&](SQLiteStatement& statement) {
         bindBookFile(statement, bookNum, splitNum, fileType).integer(ReadInfoDTO::kPosition);
       });
     });
+    if (found) learnTheOrder(db);
+    return found;
   });
 }
 
@@ -674,14 +699,16 @@ std::optional<DTOList<ReadInfoDTO>> ReadInfoDAO::lookUpNamedNotes(const ReadInfo
 
 NoteList ReadInfoDAO::selectNoteListByBookFile(std::u16string_view bookNum, std::u16string_view splitNum,
                                                std::u16string_view fileType) {
-  return run([&](SQLiteDatabase& db) { return selectNotes(db, bookNum, splitNum, fileType, u"", [](Binder&) {}); });
+  return run([&](SQLiteDatabase& db) {
+    return learnedFrom(db, selectNotes(db, bookNum, splitNum, fileType, u"", [](Binder&) {}));
+  });
 }
 
 NoteList ReadInfoDAO::selectBookmarkNoteListByBookFile(std::u16string_view bookNum, std::u16string_view splitNum,
                                                        std::u16string_view fileType) {
   return run([&](SQLiteDatabase& db) {
-    return selectNotes(db, bookNum, splitNum, fileType, u"and info_type = ? ",
-                       [](Binder& binder) { binder.integer(ReadInfoDTO::kBookmark); });
+    return learnedFrom(db, selectNotes(db, bookNum, splitNum, fileType, u"and info_type = ? ",
+                                       [](Binder& binder) { binder.integer(ReadInfoDTO::kBookmark); }));
   });
 }
 
@@ -693,9 +720,9 @@ NoteList ReadInfoDAO::selectBookmarkNoteListInContents(std::u16string_view bookN
   for (std::size_t more = 1; more < contents.size(); ++more) filter += u", ?";
   filter += u") ";
   return run([&](SQLiteDatabase& db) {
-    return selectNotes(db, bookNum, splitNum, fileType, filter, [&](Binder& binder) {
-      binder.integer(ReadInfoDTO::kBookmark);
-      for (std::u16string_view content : contents) binder.text(content);
-    });
+    return learnedFrom(db, selectNotes(db, bookNum, splitNum, fileType, filter, [&](Binder& binder) {
+                         binder.integer(ReadInfoDTO::kBookmark);
+                         for (std::u16string_view content : contents) binder.text(content);
+                       }));
   });
 }

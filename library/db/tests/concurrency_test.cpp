@@ -87,7 +87,7 @@ TEST(Concurrency, ThreadsShareAReadInfoDAOAndOthersUseTheirOwn) {
         batch.push_back(record);
       }
       EXPECT_TRUE(dao->insertReadInfoList(batch));
-      EXPECT_TRUE(dao->updateColor(batch[0]->getId(), thread));
+      EXPECT_TRUE(dao->updateColor(batch[0]->getId(), thread, library_files::ChangeOrder::now()));
       EXPECT_TRUE(dao->selectHighlightsByDownloadId(thread + 1));
     }
   });

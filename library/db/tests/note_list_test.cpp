@@ -28,12 +28,12 @@ class NoteListTest : public ::testing::Test {
     record->setInfoType(infoType);
     record->setContent(std::move(content));
     fill(*record);
-    EXPECT_TRUE(dao->insertReadInfo(record.get()));
+    EXPECT_TRUE(dao->insertReadInfo(record.get(), library_files::ChangeOrder::now()));
     return record;
   }
   void markDeleted(FW::RefPtr<ReadInfoDTO> record) {
     record->setDeletedYn(u"Y");
-    ASSERT_TRUE(dao->markDeleted(record.get()));
+    ASSERT_TRUE(dao->markDeleted(record.get(), library_files::ChangeOrder::now()));
   }
 
   lumeno::testing::ScratchFolder scratch;

@@ -38,7 +38,7 @@ std::vector<int32_t> ids(const DTOListPtr<ReadInfoDTO>& list) {
 class ReadInfoDAOTest : public ::testing::Test {
  protected:
   FW::RefPtr<ReadInfoDTO> stored(FW::RefPtr<ReadInfoDTO> record) {
-    EXPECT_TRUE(dao->insertReadInfo(record.get()));
+    EXPECT_TRUE(dao->insertReadInfo(record.get(), library_files::ChangeOrder::now()));
     return record;
   }
   int32_t number(std::u16string_view sql) {
@@ -113,7 +113,7 @@ TEST(ReadInfoSchema, OlderFilesGainTheMemoAndChangeOrderColumnsAndKeepTheirRows)
       ASSERT_EQ(rows->size(), 1u);
       EXPECT_EQ((*rows)[0]->getContent(), u"old note");
       EXPECT_EQ((*rows)[0]->getChangeOrder(), lastOrder) << "an older row is before every change stamped";
-      EXPECT_TRUE(dao->updateMemo((*rows)[0]->getId(), u"now with a memo"));
+      EXPECT_TRUE(dao->updateMemo((*rows)[0]->getId(), u"now with a memo", library_files::ChangeOrder::now()));
       auto changed = dao->selectByDownloadId(3)->front();
       EXPECT_EQ(changed->getMemo(), u"now with a memo");
       EXPECT_GT(changed->getChangeOrder(), lastOrder) << "a change made now is the latest";
@@ -133,14 +133,15 @@ TEST_F(ReadInfoDAOTest, EveryWriteOfANoteStampsItsChangeOrder) {
   auto first = stored(note(ReadInfoDTO::kHighlight, 10, 20));
   auto second = stored(note(ReadInfoDTO::kHighlight, 30, 40));
   EXPECT_GT(second->getChangeOrder(), first->getChangeOrder());
-  EXPECT_TRUE(dao->updateColor(first->getId(), 5));
+  EXPECT_TRUE(dao->updateColor(first->getId(), 5, library_files::ChangeOrder::now()));
   const int64_t colourOrder = dao->selectReadInfo(first->getId())->getChangeOrder();
   EXPECT_GT(colourOrder, second->getChangeOrder());
-  EXPECT_TRUE(dao->updateMemo(first->getId(), u"kept", uint64_t(second->getChangeOrder())));
+  EXPECT_TRUE(dao->updateMemo(first->getId(), u"kept",
+                              library_files::ChangeOrder::kept(uint64_t(second->getChangeOrder()), true)));
   EXPECT_EQ(dao->selectReadInfo(first->getId())->getChangeOrder(), second->getChangeOrder());
   // Another program's writes count on the same file.
   auto other = ReadInfoDAO::create(path);
-  EXPECT_TRUE(other->updateColor(second->getId(), 6));
+  EXPECT_TRUE(other->updateColor(second->getId(), 6, library_files::ChangeOrder::now()));
   EXPECT_GT(dao->selectReadInfo(second->getId())->getChangeOrder(), colourOrder);
 }
 
@@ -206,7 +207,7 @@ TEST_F(ReadInfoDAOTest, ListsAreLiveRowsOrderedByTypeThenInsertion) {
   auto bookmark1 = stored(note(ReadInfoDTO::kBookmark, 20));
   auto gone = stored(note(ReadInfoDTO::kBookmark, 40));
   gone->setDeletedYn(u"Y");
-  ASSERT_TRUE(dao->markDeleted(gone.get()));
+  ASSERT_TRUE(dao->markDeleted(gone.get(), library_files::ChangeOrder::now()));
   auto otherBook = note(ReadInfoDTO::kBookmark, 1);
   otherBook->setBookNum(u"O'Neil%_2");
   otherBook->setDownloadId(8);
@@ -268,9 +269,9 @@ TEST_F(ReadInfoDAOTest, ListInsertIsAllOrNothing) {
             (std::vector<int32_t>{good[0]->getId(), good[1]->getId()}));
 
   auto single = note(1, 6, 0, u"refuse");
-  EXPECT_FALSE(dao->insertReadInfo(single.get()));
+  EXPECT_FALSE(dao->insertReadInfo(single.get(), library_files::ChangeOrder::now()));
   EXPECT_EQ(single->getId(), -1);
-  EXPECT_FALSE(dao->insertReadInfo(nullptr));
+  EXPECT_FALSE(dao->insertReadInfo(nullptr, library_files::ChangeOrder::now()));
   EXPECT_FALSE(dao->insertReadInfoList({}));
 }
 
@@ -299,13 +300,13 @@ TEST_F(ReadInfoDAOTest, UpdatesWriteTheirColumns) {
   EXPECT_EQ(back->getMemo(), u"m");
   EXPECT_EQ(back->getMarkProgress(), u"");
 
-  EXPECT_TRUE(dao->updateColor(record->getId(), 0x123456));
-  EXPECT_TRUE(dao->updateMemo(record->getId(), u""));
+  EXPECT_TRUE(dao->updateColor(record->getId(), 0x123456, library_files::ChangeOrder::now()));
+  EXPECT_TRUE(dao->updateMemo(record->getId(), u"", library_files::ChangeOrder::now()));
   back = dao->selectByDownloadId(70)->front();
   EXPECT_EQ(back->getColor(), 0x123456);
   EXPECT_EQ(number(u"select count(*) from readinfo where memo is null"), 1);
-  EXPECT_FALSE(dao->updateColor(0, 1));
-  EXPECT_FALSE(dao->updateMemo(0, u"x"));
+  EXPECT_FALSE(dao->updateColor(0, 1, library_files::ChangeOrder::now()));
+  EXPECT_FALSE(dao->updateMemo(0, u"x", library_files::ChangeOrder::now()));
 
   record->setUploadedYn(u"Y");
   record->setUploadId(0);
@@ -354,7 +355,7 @@ TEST_F(ReadInfoDAOTest, UpdatePositionChoosesItsRow) {
     change->setMarkPosition(500);
     change->setMarkProgress(u"50.0");
     change->setMarkString(u"5/10");
-    ASSERT_TRUE(dao->updatePosition(change.get())) << c.what;
+    ASSERT_TRUE(dao->updatePosition(change.get(), library_files::ChangeOrder::now())) << c.what;
     auto row = dao->selectPositionByBookFile(kBook, kSplit, kType);
     EXPECT_EQ(row->getMarkPosition(), 500) << c.what;
     EXPECT_EQ(row->getContent(), u"chapter 'two'") << c.what;

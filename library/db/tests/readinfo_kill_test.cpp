@@ -39,7 +39,7 @@ bool runStep(ReadInfoDAO& dao, int step, FW::RefPtr<ReadInfoDTO>& lastNote, FW::
   switch (step % 4) {
     case 0:
       lastNote = note(ReadInfoDTO::kBookmark, step, memoOf(step, u'a'));
-      return dao.insertReadInfo(lastNote.get());
+      return dao.insertReadInfo(lastNote.get(), library_files::ChangeOrder::now());
     case 1:
       lastNote->setMemo(memoOf(step, u'a'));
       return dao.updateReadInfo(lastNote.get());
@@ -50,10 +50,10 @@ bool runStep(ReadInfoDAO& dao, int step, FW::RefPtr<ReadInfoDTO>& lastNote, FW::
     default:
       if (!place) {
         place = note(ReadInfoDTO::kPosition, step, u"");
-        return dao.insertReadInfo(place.get());
+        return dao.insertReadInfo(place.get(), library_files::ChangeOrder::now());
       }
       place->setMarkPosition(step);
-      return dao.updatePosition(place.get());
+      return dao.updatePosition(place.get(), library_files::ChangeOrder::now());
   }
 }
 

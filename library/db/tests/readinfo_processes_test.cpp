@@ -54,7 +54,7 @@ TEST(ReadInfoProcesses, TwoWritersAndAnExclusiveHolderLoseNoNote) {
         record->setFileType(u"0");
         record->setInfoType(ReadInfoDTO::kBookmark);
         record->setMarkPosition(i);
-        if (!dao->insertReadInfo(record.get()) || record->getId() <= 0) ++failures;
+        if (!dao->insertReadInfo(record.get(), library_files::ChangeOrder::now()) || record->getId() <= 0) ++failures;
       }
       return failures > 100 ? 100 : failures;
     });

@@ -67,7 +67,7 @@ struct Library {
       note->setFileType(kType);
       note->setInfoType(ReadInfoDTO::kBookmark);
       note->setMarkPosition(10 * (i + 1));
-      library->insertReadInfo(note.get());
+      library->insertReadInfo(note.get(), library_files::ChangeOrder::now());
     }
     for (const auto& [file, table] :
          {std::pair{library_files::kDownloadFile, "download"}, std::pair{library_files::kReadInfoFile, "readinfo"}}) {

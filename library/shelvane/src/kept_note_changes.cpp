@@ -1,10 +1,12 @@
 // The kept note changes' file; see kept_note_changes.h.
 //
-// A line: its version ("3"; "2" and "1" for a line of an older program:
-// "2" has a made-at time, which is not read, where "3" has the change
-// order, and "1" lacks both it and the maker), then the fields below, each after a tab,
-// then the checksum (FNV-1a, 64 bits, of everything before its tab) in
-// hexadecimal.  A written line has its first byte replaced by '-'.
+// A line: its version ("4"; "3", "2" and "1" for a line of an older
+// program: "3" lacks whether its order was taken above the rows known,
+// "2" has a made-at time, which is not read, in the change order's place,
+// and "1" lacks both it and the maker), then the fields below, each after
+// a tab, then the checksum (FNV-1a, 64 bits, of everything before its tab)
+// in hexadecimal.  A written line has its first byte replaced by '-'.  The
+// order of an older line proves nothing against the rows.
 // Numbers are decimal, written and read without the locale; texts are
 // their UTF-16 units, four hexadecimal digits each, so any text (tabs, line
 // breaks, unpaired surrogates) comes back exactly.
@@ -33,16 +35,19 @@ namespace lumeno::shelvane {
 
 namespace {
 
-constexpr std::string_view kVersion = "3";
+constexpr std::string_view kVersion = "4";
+constexpr std::string_view kUnprovenVersion = "3";
 constexpr std::string_view kTimedVersion = "2";
 constexpr std::string_view kOlderVersion = "1";
 // The order of a line of an older program: before every change stamped.
 constexpr uint64_t kOlderOrder = 1;
 constexpr char kWritten = '-';
 // version, kind, book, split, type, info type, id, time, content, start,
-// end, progress, mark string, colour, memo, order, maker, checksum; an
-// older line lacks "order" and "maker"
-constexpr size_t kFields = 18;
+// end, progress, mark string, colour, memo, order, above the rows known
+// (1 or 0), maker, checksum; a line of version 3 or 2 lacks "above the rows
+// known", one of version 1 also "order" and "maker"
+constexpr size_t kFields = 19;
+constexpr size_t kUnprovenFields = 18;
 constexpr size_t kOlderFields = 16;
 // Far above what a session's changes take; a larger file is not ours.
 constexpr off_t kMaxBytes = off_t(64) << 20;
@@ -280,10 +285,15 @@ uint64_t lastKeptOrder(int fd, off_t size) {
   const size_t newline = tail.rfind('\n');
   if (newline == std::string::npos && from > 0) return 0;  // longer than any line of ours
   std::string line = tail.substr(newline == std::string::npos ? 0 : newline + 1);
-  // A written line had this program's version before its mark.
-  if (!line.empty() && line.front() == kWritten) line.front() = kVersion.front();
+  // A written line had its program's version before its mark: this
+  // release's, or the last one's.
+  const bool marked = !line.empty() && line.front() == kWritten;
   KeptChange kept;
-  return readKeptLine(line, kept) ? kept.change.order : 0;
+  for (const std::string_view version : {kVersion, kUnprovenVersion}) {
+    if (marked) line.front() = version.front();
+    if (readKeptLine(line, kept)) return kept.change.order.value();
+  }
+  return 0;
 }
 
 }  // namespace
@@ -310,7 +320,8 @@ std::string keptLineOf(const KeptChange& kept) {
   putField(line, record.mark_string);
   putNumber(line, record.color);
   putField(line, record.memo);
-  putNumber(line, change.order);
+  putNumber(line, change.order.value());
+  putNumber(line, change.order.aboveKnownRows() ? 1 : 0);
   putNumber(line, kept.maker);
   char sum[17];
   const auto end = std::to_chars(sum, sum + 16, checksumOf(line), 16).ptr;
@@ -323,8 +334,9 @@ std::string keptLineOf(const KeptChange& kept) {
 bool readKeptLine(std::string_view line, KeptChange& kept) {
   const std::vector<std::string_view> fields = fieldsOf(line);
   const bool older = fields.size() == kOlderFields && fields[0] == kOlderVersion;
-  const bool timed = fields.size() == kFields && fields[0] == kTimedVersion;
-  if (!older && !timed && (fields.size() != kFields || fields[0] != kVersion)) return false;
+  const bool timed = fields.size() == kUnprovenFields && fields[0] == kTimedVersion;
+  const bool unproven = fields.size() == kUnprovenFields && fields[0] == kUnprovenVersion;
+  if (!older && !timed && !unproven && (fields.size() != kFields || fields[0] != kVersion)) return false;
   const std::string_view summed = line.substr(0, line.size() - fields.back().size() - 1);
   uint64_t sum = 0;
   if (!readNumber(fields.back(), sum, 16) || sum != checksumOf(summed)) return false;
@@ -343,12 +355,19 @@ bool readKeptLine(std::string_view line, KeptChange& kept) {
                     readField(fields[12], record.mark_string) && readNumber(fields[13], record.color) &&
                     readField(fields[14], record.memo);
   if (!read) return false;
-  change.order = kOlderOrder;
+  change.order = library_files::ChangeOrder::kept(kOlderOrder, false);
   kept.maker = 0;
   if (older) return true;
   int64_t madeAt = 0;  // a clock's, which orders nothing
-  return (timed ? readNumber(fields[15], madeAt) : readNumber(fields[15], change.order) && change.order != 0) &&
-         readNumber(fields[16], kept.maker);
+  uint64_t order = kOlderOrder;
+  int aboveKnownRows = 0;
+  // An order past the largest is damage: the line does not read.
+  const bool ordered = timed ? readNumber(fields[15], madeAt)
+                             : readNumber(fields[15], order) && order != 0 && order <= library_files::kMostOrder;
+  if (!ordered || (!unproven && !timed && (!readNumber(fields[16], aboveKnownRows) || aboveKnownRows > 1)))
+    return false;
+  change.order = library_files::ChangeOrder::kept(order, aboveKnownRows == 1);
+  return readNumber(fields[fields.size() - 2], kept.maker);
 }
 
 bool keptChangesWait(const std::filesystem::path& file) {
@@ -362,13 +381,15 @@ namespace {
 // file (the file's order is the changes' order), and appends its line,
 // synced, to the file of `size` bytes, which ends with a whole line.
 int appendStamped(int fd, const std::filesystem::path& file, KeptChange& kept, off_t size) {
-  kept.change.order = library_files::takeKeptChangeOrder(file.parent_path(), lastKeptOrder(fd, size));
-  if (kept.change.order == 0) {
+  const std::optional<library_files::ChangeOrder> order =
+      library_files::takeKeptChangeOrder(file.parent_path(), lastKeptOrder(fd, size));
+  if (!order) {
     const int error = errno;
     // Nothing was kept: an empty file made now would hold changes back.
     if (size == 0) ::unlink(file.c_str());
     return causeOf(error);
   }
+  kept.change.order = *order;
   const std::string line = keptLineOf(kept);
   if (line.size() > kMaxLineBytes) return SHELVANE_WRITE_FAILED;
   if (writeAll(fd, line) && ::fdatasync(fd) == 0) return SHELVANE_WRITE_DONE;

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "db/change_order.h"
 #include "note_requests.h"
 #include "shelvane/shelvane.h"
 
@@ -17,9 +18,9 @@ struct NoteChange {
   Kind kind = Kind::Add;
   BookFile file;
   ShelvaneReadInfo record{};
-  // Its change order (db/change_order.h), taken as it was kept; a line of
-  // an older program, which kept none, comes before every change stamped.
-  uint64_t order = 0;
+  // Its change order (db/change_order.h): taken as it is written, or the
+  // one it took as it was kept.
+  library_files::ChangeOrder order = library_files::ChangeOrder::now();
 };
 
 // Whether a change names a listed note: the library's one rule

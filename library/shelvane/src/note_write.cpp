@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "db/change_order.h"
 #include "db/library_lock.h"
 #include "db/library_recovery.h"
 #include "db/sqlite.h"
@@ -19,10 +20,10 @@ namespace {
 // write; `damaged` when SQLite found the notes file damaged.  A write
 // refused without any failing call was refused by what the file holds (a
 // note already covers its place, or its note is gone), not by the disk.
-int tryOnce(Shelvane_impl& self, NoteChange& change, bool kept, bool& damaged) {
+int tryOnce(Shelvane_impl& self, NoteChange& change, bool& damaged) {
   forgetSQLiteFailure();
   damaged = false;
-  if (self.apply(change, kept)) return SHELVANE_WRITE_DONE;
+  if (self.apply(change)) return SHELVANE_WRITE_DONE;
   // Taken at once, before any other call could hide it.
   const SQLiteFailure failure = lastSQLiteFailure();
   damaged = failure == SQLiteFailure::Damaged;
@@ -33,9 +34,11 @@ int tryOnce(Shelvane_impl& self, NoteChange& change, bool kept, bool& damaged) {
 // sound now.
 bool recovered(Shelvane_impl& self) { return self.data()->getLibrary()->recoverDamagedNotes(); }
 
-// Tells a kept file that was set aside, once the caller let its locks go.
+// Tells a kept file that was set aside, and what stood under the change
+// order's name, once the caller let its locks go.
 void tell(const std::optional<library_files::DamagedFile>& setAside) {
   if (setAside && !setAside->keptAs.empty()) library_files::recordSetAside(*setAside);
+  library_files::tellSetAsideOrderFiles();
 }
 
 // Keeps the change on disk behind what waits; its maker lives until it is
@@ -68,10 +71,11 @@ int makeNoteChange(Shelvane_impl& self, NoteChange& change) {
   if (!keptChangesWait(keptNoteChangesFile())) {
     BusyWait shortWait(BusyWait::kWindowWaitMs);
     bool damaged = false;
-    int outcome = tryOnce(self, change, false, damaged);
+    int outcome = tryOnce(self, change, damaged);
     // A notes file damaged under the running program is recovered as at a
     // start, and the change made again, whole.
-    if (damaged && recovered(self)) outcome = tryOnce(self, change, false, damaged);
+    if (damaged && recovered(self)) outcome = tryOnce(self, change, damaged);
+    tell(std::nullopt);
     if (outcome != SHELVANE_WRITE_BUSY) return outcome;
   }
   return keep(self, change);
@@ -101,7 +105,7 @@ KeptWrite writeFirstKeptChange(KeptCursor& cursor,
     if (nextKeptChange(keptNoteChangesFile(), cursor, kept, line, setAside) == KeptRead::Found) {
       writer = writerOf(kept.maker);
       BusyWait moment(kTryWaitMs, BusyWait::HeldMemory::Ignored);
-      step.outcome = writer ? tryOnce(*writer, kept.change, true, damaged) : SHELVANE_WRITE_FAILED;
+      step.outcome = writer ? tryOnce(*writer, kept.change, damaged) : SHELVANE_WRITE_FAILED;
       // A change the file refuses was answered saved all the same: unless
       // the file holds it already, it is kept aside, never dropped.  Not
       // known while the file cannot be read: the change is tried again.

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "db/change_order.h"
 #include "db/sqlite.h"
 #include "store_place_mark.h"
 
@@ -344,6 +345,8 @@ void ReadInfoSync::mergeServerList(const BookFile& file, const DTOList<ReadInfoD
   }
   if (!inserts.empty()) library_->insertReadInfoList(inserts);
   if (!updates.empty()) library_->updateReadInfoList(updates);
+  // What their orders found under the order file's name is told, the locks let go.
+  library_files::tellSetAsideOrderFiles();
   if (!inserts.empty() || !updates.empty() || (purged && !purged->empty())) mergeCounts().add(file);
 }
 

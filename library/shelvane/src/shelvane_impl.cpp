@@ -156,7 +156,7 @@ std::optional<bool> Shelvane_impl::readLastPosition(std::u16string_view bookNum,
                                           if (change.kind == NoteChange::Kind::Place) waiting = change;
                                         });
   const auto position = library_->findPositionByBookFile(bookNum, splitNum, fileType);
-  if (waiting && !(position && *position && changedAfter(**position, waiting->order))) {
+  if (waiting && !(position && *position && waiting->order.rowChangedAfter((*position)->getChangeOrder()))) {
     out = waiting->record;
     out.info_type = ReadInfoDTO::kPosition;
     lumeno::copyTruncated(out.mark_time_text, shelf::formatLocalTime(out.mark_time));
@@ -169,14 +169,15 @@ std::optional<bool> Shelvane_impl::readLastPosition(std::u16string_view bookNum,
 }
 
 bool Shelvane_impl::saveLastPosition(std::u16string_view bookNum, std::u16string_view splitNum,
-                                     std::u16string_view fileType, ShelvaneReadInfo& record, uint64_t keptOrder) {
+                                     std::u16string_view fileType, ShelvaneReadInfo& record,
+                                     const library_files::ChangeOrder& order) {
   auto row = fromShelvaneReadInfo(record, bookNum, splitNum, fileType);
   // A look-up that could not read the file is no answer that the book has
   // no place: inserting then would give it a second one.
   const auto found = library_->findPositionByBookFile(bookNum, splitNum, fileType);
   if (!found) return false;
   const FW::RefPtr<ReadInfoDTO>& position = *found;
-  if (position && changedAfter(*position, keptOrder)) {
+  if (position && order.rowChangedAfter(position->getChangeOrder())) {
     record.id = position->getId();
     return true;
   }
@@ -190,7 +191,7 @@ bool Shelvane_impl::saveLastPosition(std::u16string_view bookNum, std::u16string
     position->setMarkPosition(row->getMarkPosition());
     position->setMarkProgress(row->getMarkProgress());
     position->setMarkString(row->getMarkString());
-    if (!library_->updatePosition(position.get(), keptOrder)) return false;
+    if (!library_->updatePosition(position.get(), order)) return false;
     // The store's copy is older now: the row waits for its upload again.
     if (position->getUploadedYn() == u"Y") {
       position->setUploadedYn(u"N");
@@ -213,7 +214,7 @@ bool Shelvane_impl::saveLastPosition(std::u16string_view bookNum, std::u16string
       if (auto offered = offered_.find(keyOf(bookNum, splitNum, fileType)); offered != offered_.end())
         fresh->setUploadedYn(offered->second);
     }
-    if (!library_->insertReadInfo(fresh.get(), keptOrder)) return false;
+    if (!library_->insertReadInfo(fresh.get(), order)) return false;
     row->setId(fresh->getId());
   }
   if (download) library_->markRead(*download, row->getMarkTime(), row->getMarkProgress());
@@ -325,30 +326,30 @@ bool Shelvane_impl::nextListItem(ShelvaneReadInfo& out) {
   return cursor_ < lastList_.size();
 }
 
-
 bool Shelvane_impl::addReadInfo(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
-                                const ShelvaneReadInfo& record, uint64_t keptOrder) {
+                                const ShelvaneReadInfo& record, const library_files::ChangeOrder& order) {
   auto row = fromShelvaneReadInfo(record, bookNum, splitNum, fileType);
   row->setId(0);
   // Not read is not absent: adding then could store the note twice.
   const auto found = library_->lookUpNamedNotes(*row);
   if (!found || !found->empty()) return false;
-  if (!library_->insertReadInfo(row.get(), keptOrder)) return false;
+  if (!library_->insertReadInfo(row.get(), order)) return false;
   queueNote(*row);
   return true;
 }
 
 bool Shelvane_impl::deleteReadInfo(std::u16string_view bookNum, std::u16string_view splitNum,
-                                   std::u16string_view fileType, const ShelvaneReadInfo& record, uint64_t keptOrder) {
+                                   std::u16string_view fileType, const ShelvaneReadInfo& record,
+                                   const library_files::ChangeOrder& order) {
   if (!isNoteType(record.info_type)) return true;
   const auto found = library_->lookUpNamedNotes(*fromShelvaneReadInfo(record, bookNum, splitNum, fileType));
   if (!found) return false;
   for (const FW::RefPtr<ReadInfoDTO>& stored : *found) {
-    if (changedAfter(*stored, keptOrder)) continue;
+    if (order.rowChangedAfter(stored->getChangeOrder())) continue;
     if (storeHasNote(*stored)) {
       // Kept, marked deleted, until the store has forgotten it too.
       stored->setDeletedYn(u"Y");
-      if (!library_->markReadInfoDeleted(stored.get(), keptOrder)) return false;
+      if (!library_->markReadInfoDeleted(stored.get(), order)) return false;
       queueNote(*stored);
     } else if (!library_->deleteReadInfo(stored->getId())) {
       return false;
@@ -357,20 +358,20 @@ bool Shelvane_impl::deleteReadInfo(std::u16string_view bookNum, std::u16string_v
   return true;
 }
 
-bool Shelvane_impl::apply(NoteChange& change, bool kept) {
+bool Shelvane_impl::apply(NoteChange& change) {
   const BookFile& file = change.file;
-  const uint64_t keptOrder = kept ? change.order : 0;
+  const library_files::ChangeOrder& order = change.order;
   switch (change.kind) {
     case NoteChange::Kind::Place:
-      return saveLastPosition(file.bookNum, file.splitNum, file.fileType, change.record, keptOrder);
+      return saveLastPosition(file.bookNum, file.splitNum, file.fileType, change.record, order);
     case NoteChange::Kind::Add:
-      return addReadInfo(file.bookNum, file.splitNum, file.fileType, change.record, keptOrder);
+      return addReadInfo(file.bookNum, file.splitNum, file.fileType, change.record, order);
     case NoteChange::Kind::Delete:
-      return deleteReadInfo(file.bookNum, file.splitNum, file.fileType, change.record, keptOrder);
+      return deleteReadInfo(file.bookNum, file.splitNum, file.fileType, change.record, order);
     case NoteChange::Kind::Color:
-      return updateColor(file.bookNum, file.splitNum, file.fileType, change.record, keptOrder);
+      return updateColor(file.bookNum, file.splitNum, file.fileType, change.record, order);
     case NoteChange::Kind::Memo:
-      return updateMemo(file.bookNum, file.splitNum, file.fileType, change.record, keptOrder);
+      return updateMemo(file.bookNum, file.splitNum, file.fileType, change.record, order);
   }
   return false;
 }
@@ -391,24 +392,24 @@ std::optional<bool> Shelvane_impl::holdsAlready(const NoteChange& change) {
 }
 
 bool Shelvane_impl::updateColor(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
-                                const ShelvaneReadInfo& record, uint64_t keptOrder) {
-  return updateNamedNotes(*fromShelvaneReadInfo(record, bookNum, splitNum, fileType), keptOrder,
-                          [&](int32_t id) { return library_->updateColor(id, record.color, keptOrder); });
+                                const ShelvaneReadInfo& record, const library_files::ChangeOrder& order) {
+  return updateNamedNotes(*fromShelvaneReadInfo(record, bookNum, splitNum, fileType), order,
+                          [&](int32_t id) { return library_->updateColor(id, record.color, order); });
 }
 
 bool Shelvane_impl::updateMemo(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
-                               const ShelvaneReadInfo& record, uint64_t keptOrder) {
-  return updateNamedNotes(*fromShelvaneReadInfo(record, bookNum, splitNum, fileType), keptOrder,
-                          [&](int32_t id) { return library_->updateMemo(id, textOf(record.memo), keptOrder); });
+                               const ShelvaneReadInfo& record, const library_files::ChangeOrder& order) {
+  return updateNamedNotes(*fromShelvaneReadInfo(record, bookNum, splitNum, fileType), order,
+                          [&](int32_t id) { return library_->updateMemo(id, textOf(record.memo), order); });
 }
 
-bool Shelvane_impl::updateNamedNotes(const ReadInfoDTO& change, uint64_t keptOrder,
+bool Shelvane_impl::updateNamedNotes(const ReadInfoDTO& change, const library_files::ChangeOrder& order,
                                      const std::function<bool(int32_t id)>& write) {
   if (!isNoteType(change.getInfoType())) return false;
   const auto found = library_->lookUpNamedNotes(change);
   if (!found || found->empty()) return false;
   for (const FW::RefPtr<ReadInfoDTO>& stored : *found) {
-    if (changedAfter(*stored, keptOrder)) continue;
+    if (order.rowChangedAfter(stored->getChangeOrder())) continue;
     if (!write(stored->getId())) return false;
     // The store must learn the change: the note waits for upload again.
     stored->setUploadedYn(u"N");

@@ -74,10 +74,10 @@ class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag 
   // false when the book has no place.
   std::optional<bool> readLastPosition(std::u16string_view bookNum, std::u16string_view splitNum,
                                        std::u16string_view fileType, ShelvaneReadInfo& out);
-  // False when the position row could not be written.  With `keptOrder`
-  // (a kept change's order), a place row changed after it stays as it is.
+  // False when the position row could not be written.  A place row that
+  // changed after a kept change (`order`) stays as it is.
   bool saveLastPosition(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
-                        ShelvaneReadInfo& record, uint64_t keptOrder = 0);
+                        ShelvaneReadInfo& record, const library_files::ChangeOrder& order);
   // Records when a book file was last read and how far, for books whose
   // place is kept outside the library: no note is made and nothing is
   // queued for the store.  False when the library has no such file.
@@ -96,18 +96,18 @@ class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag 
   bool getListItem(ShelvaneReadInfo& out);
 
   bool addReadInfo(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
-                   const ShelvaneReadInfo& record, uint64_t keptOrder = 0);
+                   const ShelvaneReadInfo& record, const library_files::ChangeOrder& order);
   // False when the file could not be read or written; a note that is not
   // there is deleted already.
   bool deleteReadInfo(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
-                      const ShelvaneReadInfo& record, uint64_t keptOrder = 0);
+                      const ShelvaneReadInfo& record, const library_files::ChangeOrder& order);
   // Makes the change (one of the writes above; a place written takes its
-  // row's id); false as they answer.  A `kept` change (made earlier, and
+  // row's id); false as they answer.  A kept change (made earlier, and
   // kept while the file was held) never replaces a place, memo or colour,
-  // nor deletes a note, whose row was changed after the change was made
-  // (its change order is later, whatever the times say): that row stands,
-  // and the change is done.  A row written takes the change's order.
-  bool apply(lumeno::shelvane::NoteChange& change, bool kept = false);
+  // nor deletes a note, whose row provably changed after the change was
+  // made (db/change_order.h, whatever the times say): that row stands, and
+  // the change is done.  A row written takes the change's order.
+  bool apply(lumeno::shelvane::NoteChange& change);
   // Whether the notes file already holds what a change it refused would
   // have made (the same note added again, a note deleted already), so that
   // nothing of the change is lost; nothing when the file could not be read.
@@ -115,9 +115,9 @@ class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag 
   // Changes made from now on are not queued for the store.
   void leaveUploadsToSync() { queuesUploads_ = false; }
   bool updateColor(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
-                   const ShelvaneReadInfo& record, uint64_t keptOrder = 0);
+                   const ShelvaneReadInfo& record, const library_files::ChangeOrder& order);
   bool updateMemo(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
-                  const ShelvaneReadInfo& record, uint64_t keptOrder = 0);
+                  const ShelvaneReadInfo& record, const library_files::ChangeOrder& order);
 
   bool findAdjacentVolume(std::u16string_view number, std::u16string_view splitNum, std::u16string_view fileType,
                           int direction, ShelvaneVolumeRef& out);
@@ -141,13 +141,8 @@ class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag 
   // Writes every stored note the change names (db/named_notes.h) with
   // `write(its id)`, but those changed after a kept change; false when none
   // is named, the file could not be read or a write failed.
-  bool updateNamedNotes(const ReadInfoDTO& change, uint64_t keptOrder, const std::function<bool(int32_t id)>& write);
-  // Whether a row was changed after a kept change of order `keptOrder` (0:
-  // not a kept change, made now).  The one rule of the writer and of the
-  // place read at an open.
-  static bool changedAfter(const ReadInfoDTO& row, uint64_t keptOrder) {
-    return keptOrder != 0 && uint64_t(row.getChangeOrder()) > keptOrder;
-  }
+  bool updateNamedNotes(const ReadInfoDTO& change, const library_files::ChangeOrder& order,
+                        const std::function<bool(int32_t id)>& write);
   // A list read from the notes file as it shows once the book file's
   // changes still waiting for the file are written: waiting adds that
   // `listed` takes come last.

@@ -14,8 +14,11 @@
 // in the file once, and a change made after it stands.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <ctime>
+#include <memory>
+#include <sstream>
 #include <string>
 
 #include "db/readinfo.h"
@@ -96,29 +99,59 @@ int change(Shelvane_Tag* table, Kind kind, int64_t noteTime) {
   return 0;
 }
 
-// The program of the held case: opens the library, makes the change once
-// the file is held, says whether it was saved, and waits to be killed.
+// Whether the program that makes the change opens the library before
+// another program holds the notes file, or while it does (it then never
+// reads the rows), or while it does and reads the book's notes once that
+// hold ends, before the hold it changes under.
+enum class Open { Free, Held, HeldThenRead };
+
+// The program of the held case: opens the library (once the file is held
+// when it is to open under the hold), reads the book's notes when it is to
+// read them once the file frees, makes the change once the file is held,
+// says whether it was saved, and waits to be killed.
 TEST(ChangeOrderProgram, DISABLED_ChangesUnderAHoldAndWaitsForItsEnd) {
-  const std::string what = readFile(Signal("change"));
+  std::istringstream what(readFile(Signal("change")));
+  int kind = 0, open = 0;
+  int64_t noteTime = 0;
+  what >> kind >> noteTime >> open;
+  if (Open(open) != Open::Free) ASSERT_TRUE(AwaitSignal("held"));
   Shelvane_Tag* table = Shelvane_new();
   ASSERT_NE(table, nullptr);
   GiveSignal("opened");
-  ASSERT_TRUE(AwaitSignal("held"));
-  const int saved = change(table, Kind(std::stoi(what)), std::stoll(what.substr(what.find(' ') + 1)));
+  if (Open(open) == Open::HeldThenRead) {
+    ASSERT_TRUE(AwaitSignal("freed"));
+    table->listReadInfo(table, kBook, kSplit, kType);
+    ASSERT_FALSE(table->listUnreadable(table));
+    GiveSignal("read");
+  }
+  ASSERT_TRUE(AwaitSignal(Open(open) == Open::HeldThenRead ? "held again" : "held"));
+  const int saved = change(table, Kind(kind), noteTime);
   GiveSignal("saved", saved == 1 ? "1" : "0");
   for (;;) pause();
 }
 
 // Makes the change in a program of its own under a hold, kills it once it
 // answered, and frees the file; whether it was answered saved.
-bool savedByAKilledProgram(Kind kind, int64_t noteTime) {
-  for (const char* name : {"opened", "held", "saved"}) std::filesystem::remove(Signal(name));
-  GiveSignal("change", std::to_string(int(kind)) + " " + std::to_string(noteTime));
+bool savedByAKilledProgram(Kind kind, int64_t noteTime, Open open = Open::Free) {
+  for (const char* name : {"opened", "held", "freed", "read", "held again", "saved"})
+    std::filesystem::remove(Signal(name));
+  GiveSignal("change", std::to_string(int(kind)) + " " + std::to_string(noteTime) + " " + std::to_string(int(open)));
   const pid_t program = RunProgram(kKilled);
+  std::unique_ptr<HeldSqliteFile> holder;
+  const auto hold = [&](const char* signal) {
+    holder = std::make_unique<HeldSqliteFile>(notesFile(), HeldSqliteFile::Hold::Exclusive);
+    EXPECT_TRUE(holder->held());
+    GiveSignal(signal);
+  };
+  if (open != Open::Free) hold("held");
   EXPECT_TRUE(AwaitSignal("opened"));
-  HeldSqliteFile holder(notesFile(), HeldSqliteFile::Hold::Exclusive);
-  EXPECT_TRUE(holder.held());
-  GiveSignal("held");
+  if (open == Open::Free) hold("held");
+  if (open == Open::HeldThenRead) {
+    holder.reset();
+    GiveSignal("freed");
+    EXPECT_TRUE(AwaitSignal("read"));
+    hold("held again");
+  }
   EXPECT_TRUE(AwaitSignal("saved"));
   const bool saved = readFile(Signal("saved")) == "1";
   kill(program, SIGKILL);
@@ -216,7 +249,8 @@ void damage(Counter counter) {
   }
 }
 
-// A library whose place and highlight were written, the highlight last.
+// A library whose place and highlight were written again after they were
+// first made, the place last.
 void makeChangedLibrary(int64_t now) {
   VantiroRegistry::create()->setUserInfoSync(false);
   Shelvane_Tag* table = Shelvane_new();
@@ -228,6 +262,8 @@ void makeChangedLibrary(int64_t now) {
   ASSERT_EQ(table->addReadInfo(table, kBook, kSplit, kType, &marked), 1);
   marked.color = 3;
   ASSERT_EQ(table->updateColor(table, kBook, kSplit, kType, &marked), 1);
+  ShelvaneReadInfo stored = place(120, now);
+  ASSERT_EQ(table->saveLastPosition(table, kBook, kSplit, kType, &stored), 1);
   table->release(table);
 }
 
@@ -269,23 +305,35 @@ TEST(ChangeOrder, AChangeToldSavedAndALaterOneStandWhateverBecameOfTheOrdersFile
   }
 }
 
-// A change written in the notes file while a change kept before it still
-// waits (a write that looked before the change was kept, or one of the
-// store's) is the later: the kept change does not replace it.
-TEST(ChangeOrder, AWriteMadeWhileAKeptChangeWaitsIsLaterThanIt) {
+// The memo a killed program kept, opened as `open` says; another write
+// of it made while the memo waits stands once the file frees.
+void laterWriteWhileAKeptMemoWaits(Open open) {
   lumeno::testing::TemporaryHome home;
   const int64_t now = int64_t(std::time(nullptr));
   makeChangedLibrary(now);
-  ASSERT_TRUE(savedByAKilledProgram(Kind::Memo, now)) << "not answered saved";
+  ASSERT_TRUE(savedByAKilledProgram(Kind::Memo, now, open)) << "not answered saved";
   auto notes = ReadInfoDAO::create(library_files::libraryFile(library_files::kReadInfoFile));
   const auto highlights = notes->selectByBookFileAndType(kBook, kSplit, kType, 2);
   ASSERT_TRUE(highlights && highlights->size() == 1);
-  ASSERT_TRUE(notes->updateMemo((*highlights)[0]->getId(), u"그 뒤"));
+  ASSERT_TRUE(notes->updateMemo((*highlights)[0]->getId(), u"그 뒤", library_files::ChangeOrder::now()));
   ASSERT_TRUE(std::filesystem::exists(keptChangesFile())) << "the kept memo was written before the later one";
   Shelvane_Tag* table = Shelvane_new();
   EXPECT_TRUE(waitForState([] { return !std::filesystem::exists(keptChangesFile()); }, pause20ms));
   EXPECT_EQ(NoteRows(u"info_type = 2 and memo = '그 뒤'"), 1) << "the kept memo replaced a later one";
   table->release(table);
+}
+
+// A change written in the notes file while a change kept before it still
+// waits (a write that looked before the change was kept, or one of the
+// store's) is the later: the kept change does not replace it, whether the
+// program that kept it read the rows as it opened or, opened under a hold,
+// only as it read the book's notes afterwards.
+TEST(ChangeOrder, AWriteMadeWhileAKeptChangeWaitsIsLaterThanIt) {
+  for (const auto& [openName, open] :
+       {std::pair{"opened free", Open::Free}, {"read after a hold", Open::HeldThenRead}}) {
+    SCOPED_TRACE(openName);
+    laterWriteWhileAKeptMemoWaits(open);
+  }
 }
 
 // The other side of the next test: writes the highlight's memo again and
@@ -319,5 +367,140 @@ TEST(ChangeOrder, AChangeKeptAfterAnotherProgramsWritesAndItsKillIsLaterThanThem
   EXPECT_EQ(NoteRows(u"info_type = 2 and memo = '나중'"), 1) << "the kept memo was dropped as older";
   table->release(table);
 }
+
+// What stands under the order file's name as a program keeps a change,
+// each a way the file beside the notes file lies or is lost.
+enum class OrderFile { Missing, Stale, CopiedNotes, Folder, Pipe, Garbage, PastTheLargest };
+
+struct OrderFileCase {
+  OrderFile state;
+  const char* name;
+  // The thing found there is set aside under a name of its own and told.
+  bool setAside;
+};
+
+const OrderFileCase kOrderFiles[] = {
+    {OrderFile::Missing, "missing", false},
+    {OrderFile::Stale, "stale", false},
+    {OrderFile::CopiedNotes, "copied_notes", false},
+    {OrderFile::Folder, "folder", true},
+    {OrderFile::Pipe, "pipe", true},
+    {OrderFile::Garbage, "garbage", false},
+    {OrderFile::PastTheLargest, "past_the_largest", false},
+};
+
+// Runs SQL on the notes file past the library module, as another program.
+void onTheNotesFile(const std::u16string& sql) {
+  auto file = SQLiteDatabase::create(library_files::libraryFile(library_files::kReadInfoFile));
+  ASSERT_TRUE(file->open());
+  ASSERT_TRUE(file->execSQL(sql));
+  file->close();
+}
+
+void makeOrderFile(OrderFile state) {
+  switch (state) {
+    case OrderFile::Missing:
+      std::filesystem::remove(counterFile());
+      return;
+    case OrderFile::Stale:  // a copy from before the rows, as a backup brings back
+      writeFile(counterFile(), "00000000000000000001\n");
+      return;
+    case OrderFile::CopiedNotes:  // the notes file of another computer, further on than this one
+      onTheNotesFile(u"update readinfo set change_order = change_order + 1000000");
+      return;
+    case OrderFile::Folder:
+      std::filesystem::remove(counterFile());
+      std::filesystem::create_directory(counterFile());
+      writeFile(counterFile() / "a person's file", "kept");
+      return;
+    case OrderFile::Pipe:
+      std::filesystem::remove(counterFile());
+      ASSERT_EQ(mkfifo(counterFile().c_str(), 0600), 0);
+      return;
+    case OrderFile::Garbage:
+      writeFile(counterFile(), "not a count\n");
+      return;
+    case OrderFile::PastTheLargest:  // the file and a row at and past what the column holds
+      writeFile(counterFile(), "18446744073709551615\n");
+      onTheNotesFile(u"update readinfo set change_order = 9223372036854775807 where info_type = 2");
+      return;
+  }
+}
+
+// What stands aside of the order file's name, and its kind.
+std::optional<std::filesystem::file_type> orderFileSetAside() {
+  const std::string prefix = counterFile().filename().string() + ".damaged-";
+  for (const auto& entry : std::filesystem::directory_iterator(counterFile().parent_path()))
+    if (entry.path().filename().string().starts_with(prefix)) return entry.symlink_status().type();
+  return std::nullopt;
+}
+
+// How a row of the table is named where it fails.
+void PrintTo(const OrderFileCase& orderFile, std::ostream* out) { *out << "order file " << orderFile.name; }
+void PrintTo(Open open, std::ostream* out) { *out << (open == Open::Held ? "opened under the hold" : "opened free"); }
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+class OrderFileTable : public ::testing::TestWithParam<std::tuple<OrderFileCase, Open, Case>> {};
+
+// A program keeps a change under another program's hold, with the order
+// file missing, stale, below the rows of a notes file copied in, a folder,
+// a named pipe, garbage or past the largest order, having opened the
+// library before the hold or under it, and is killed.  Answered saved, the
+// change is in the notes file once when it frees (never dropped as older
+// than rows it never saw); a folder or pipe there is set aside and told;
+// no row is stamped with a wrapped order, and later saves do not write the
+// order file again each time.
+TEST_P(OrderFileTable, AChangeToldSavedIsInTheNotesFileOnceWhateverStandsUnderTheOrderFilesName) {
+  const auto& [orderFile, open, c] = GetParam();
+  lumeno::testing::TemporaryHome home;
+  const int64_t now = int64_t(std::time(nullptr));
+  makeChangedLibrary(now);
+  makeOrderFile(orderFile.state);
+  ASSERT_TRUE(savedByAKilledProgram(c.kind, now, open)) << "not answered saved";
+
+  Shelvane_Tag* table = Shelvane_new();
+  EXPECT_TRUE(waitForState([] { return !std::filesystem::exists(keptChangesFile()); }, pause20ms));
+  EXPECT_EQ(NoteRows(c.changed), c.kind == Kind::Delete ? 0 : 1) << "the change saved is not in the file once";
+  EXPECT_EQ(NoteRows(c.before), 0) << "what the change replaced is still there";
+  EXPECT_EQ(SetAsideKeptFiles(), 0u);
+
+  // Saves made now, the file free: the second writes no order file.
+  ShelvaneReadInfo later = place(40, now);
+  ASSERT_EQ(table->saveLastPosition(table, kBook, kSplit, kType, &later), 1);
+  struct stat first {};
+  ASSERT_EQ(::lstat(counterFile().c_str(), &first), 0);
+  ASSERT_TRUE(S_ISREG(first.st_mode));
+  later.mark_position = 41;
+  ASSERT_EQ(table->saveLastPosition(table, kBook, kSplit, kType, &later), 1);
+  struct stat second {};
+  ASSERT_EQ(::lstat(counterFile().c_str(), &second), 0);
+  EXPECT_EQ(second.st_ino, first.st_ino) << "the order file is written at every save";
+  EXPECT_EQ(NoteRows(u"change_order < 0"), 0) << "an order wrapped to a negative number";
+  table->release(table);
+
+  const std::optional<std::filesystem::file_type> aside = orderFileSetAside();
+  Shelvane_Tag* next = Shelvane_new();
+  char16_t notice[2048] = {};
+  Shelvane_takeDamageNotice(notice, 2048);
+  if (orderFile.setAside) {
+    ASSERT_TRUE(aside) << "what stood under the name was not set aside";
+    EXPECT_EQ(*aside, orderFile.state == OrderFile::Folder ? std::filesystem::file_type::directory
+                                                           : std::filesystem::file_type::fifo);
+    EXPECT_NE(std::u16string_view(notice).find(u"독서 기록 변경 순서"), std::u16string_view::npos) << "not told";
+  } else {
+    EXPECT_FALSE(aside);
+  }
+  next->release(next);
+}
+
+std::string caseName(const ::testing::TestParamInfo<OrderFileTable::ParamType>& info) {
+  const auto& [orderFile, open, c] = info.param;
+  return std::string(orderFile.name) + (open == Open::Held ? "_openedHeld_" : "_openedFree_") + c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(ChangeOrder, OrderFileTable,
+                         ::testing::Combine(::testing::ValuesIn(kOrderFiles), ::testing::Values(Open::Free, Open::Held),
+                                            ::testing::ValuesIn(kCases)),
+                         caseName);
 
 }  // namespace

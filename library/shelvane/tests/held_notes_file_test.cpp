@@ -187,7 +187,7 @@ TEST_F(HeldNotesFile, OfTwoPlaceRowsTheNewerIsThePlace) {
     row->setContent(kChapter);
     row->setMarkPosition(offset);
     row->setMarkTime(time);
-    ASSERT_TRUE(library->insertReadInfo(row.get()));
+    ASSERT_TRUE(library->insertReadInfo(row.get(), library_files::ChangeOrder::now()));
   }
   ShelvaneReadInfo shown{};
   ASSERT_EQ(table->getLastPosition(table, kBook, kSplit, kType, &shown), 1);

@@ -172,7 +172,7 @@ TEST(KeptNoteChanges, AKeptChangeNeverReplacesARowChangedAfterItWasMade) {
          auto row = library.selectPositionByBookFile(kBook, kSplit, kType);
          row->setMarkPosition(28);
          row->setMarkTime(later);
-         ASSERT_TRUE(library.updatePosition(row.get()));
+         ASSERT_TRUE(library.updatePosition(row.get(), library_files::ChangeOrder::now()));
        },
        u"info_type = 0 and mark_position = 28"},
       {"memo",
@@ -223,10 +223,33 @@ TEST(KeptNoteChanges, AKeptChangeNeverReplacesARowChangedAfterItWasMade) {
   }
 }
 
+// A bookmark at 900 kept with change order `order`, whole and summed, in
+// the line an earlier program of this release wrote (version 3).
+std::string keptBookmarkLine(uint64_t order) {
+  const auto hex = [](std::u16string_view text) {
+    std::string digits = "\t";
+    char unit[5];
+    for (const char16_t c : text) {
+      std::snprintf(unit, sizeof unit, "%04x", unsigned(c));
+      digits += unit;
+    }
+    return digits;
+  };
+  std::string line = "3\t1" + hex(kBook) + hex(kSplit) + hex(kType) + "\t1\t0\t1700000000" + hex(kChapter) +
+                     "\t900\t0" + hex(u"") + hex(u"") + "\t0" + hex(u"") + "\t" + std::to_string(order) + "\t0";
+  uint64_t sum = 14695981039346656037ull;  // FNV-1a
+  for (const char byte : line) sum = (sum ^ uint8_t(byte)) * 1099511628211ull;
+  char digits[17];
+  std::snprintf(digits, sizeof digits, "%llx", static_cast<unsigned long long>(sum));
+  return line + "\t" + digits + "\n";
+}
+
 // Whatever stands under the kept file's name and does not read is set
 // aside as it stands (never deleted, never written over), the changes made
 // meanwhile are kept in a new file and written, and the next start tells
-// it.  Nothing that looks like a temporary of the file is left behind.
+// it.  A line whose order is past the largest is damage too: it is never
+// written with an order wrapped to a negative number.  Nothing that looks
+// like a temporary of the file is left behind.
 TEST(KeptNoteChanges, AKeptFileThatDoesNotReadIsSetAsideAndTold) {
   struct Case {
     const char* name;
@@ -234,6 +257,7 @@ TEST(KeptNoteChanges, AKeptFileThatDoesNotReadIsSetAsideAndTold) {
     std::function<bool(const std::filesystem::path&)> keptAsItWas;
   };
   const std::string garbage = "not a change\n";
+  const std::string pastTheLargest = keptBookmarkLine(18446744073709551615ull);
   const Case cases[] = {
       {"a folder", [](const auto& file) { std::filesystem::create_directory(file); },
        [](const auto& aside) { return std::filesystem::is_directory(aside); }},
@@ -255,6 +279,8 @@ TEST(KeptNoteChanges, AKeptFileThatDoesNotReadIsSetAsideAndTold) {
        [](const auto& aside) { return std::filesystem::file_size(aside) == uintmax_t(65) << 20; }},
       {"a whole line that does not read", [&](const auto& file) { writeFile(file, garbage); },
        [&](const auto& aside) { return readFile(aside) == garbage; }},
+      {"a line whose order is past the largest", [&](const auto& file) { writeFile(file, pastTheLargest); },
+       [&](const auto& aside) { return readFile(aside) == pastTheLargest; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

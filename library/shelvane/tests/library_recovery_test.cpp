@@ -244,7 +244,7 @@ TEST(LibraryRecovery, ADamagedFileGoesAsideWithItsJournalsAndNoneIsDeleted) {
     EXPECT_FALSE(fs::exists(notesFile().string() + suffix)) << suffix;
   }
   auto memo = dbtest::memosOfOneBook(1)[0];
-  EXPECT_TRUE(library->insertReadInfo(memo.get())) << "the new file takes notes";
+  EXPECT_TRUE(library->insertReadInfo(memo.get(), library_files::ChangeOrder::now())) << "the new file takes notes";
 }
 
 // A start killed after the damaged file went aside and before its journal
@@ -270,7 +270,7 @@ TEST(LibraryRecovery, AJournalLeftBehindByAKilledMoveFollowsItsFile) {
   EXPECT_EQ(lumeno::testing::readFile(keptAs.string() + "-journal"), journal) << "the journal follows its file";
   EXPECT_FALSE(fs::exists(notesFile().string() + "-journal"));
   auto memo = dbtest::memosOfOneBook(1)[0];
-  EXPECT_TRUE(library->insertReadInfo(memo.get())) << "the new file takes notes";
+  EXPECT_TRUE(library->insertReadInfo(memo.get(), library_files::ChangeOrder::now())) << "the new file takes notes";
 }
 
 // A line of the recovery's record that does not read names a file that may
@@ -373,7 +373,7 @@ TEST(LibraryRecovery, OnlyRegularFilesAreOpenedAndAnythingElseIsToldByItsCause) 
     EXPECT_TRUE(c.kindOf(found.keptAs)) << "kept aside as it was";
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(notesFile())));
     auto memo = dbtest::memosOfOneBook(1)[0];
-    EXPECT_TRUE(library->insertReadInfo(memo.get())) << "the new file takes notes";
+    EXPECT_TRUE(library->insertReadInfo(memo.get(), library_files::ChangeOrder::now())) << "the new file takes notes";
     const std::u16string notice = library_files::damagedLibraryNotice(library->damagedFiles());
     EXPECT_NE(notice.find(c.told), std::u16string::npos) << lumeno::utf16ToUtf8(notice);
   }

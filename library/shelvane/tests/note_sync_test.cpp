@@ -116,7 +116,7 @@ TEST_F(SyncTest, MergeTakesTheStoreNotesAndKeepsLocalWork) {
     note->setUploadedYn(uploaded);
     note->setUploadId(uploadId);
     note->setDeletedYn(deleted);
-    ASSERT_TRUE(library->insertReadInfo(note.get()));
+    ASSERT_TRUE(library->insertReadInfo(note.get(), library_files::ChangeOrder::now()));
   };
   row(1, 700, u"Y", 9999, u"N");
   row(1, 800, u"N", 0, u"N");

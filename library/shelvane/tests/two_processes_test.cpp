@@ -52,7 +52,7 @@ TEST(TwoProcesses, ReaderAndShelfAddingNotesAtOnceLoseNone) {
       note->setInfoType(ReadInfoDTO::kHighlight);
       note->setMarkPosition(10000 + 10 * i);
       note->setMarkPositionEnd(10000 + 10 * i + 5);
-      if (!library->insertReadInfo(note.get()) || note->getId() <= 0) ++failures;
+      if (!library->insertReadInfo(note.get(), library_files::ChangeOrder::now()) || note->getId() <= 0) ++failures;
     }
     return std::min(failures, 99);
   });

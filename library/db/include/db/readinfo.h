@@ -29,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "db/change_order.h"
 #include "db/dto_list.h"
 #include "db/note_list.h"
 #include "db/ref_count.h"
@@ -140,11 +141,11 @@ class ReadInfoDAO : public FW::RefCounted<ReadInfoDAO>, public Sqlite3Help<ReadI
   // answers false; otherwise the answer is whether the statements succeeded.
   // Empty texts and zero times, upload ids and old types are stored as NULL.
   // Every write of a note's content stamps the row (and the record) with
-  // the next change order, taken under the file's mutex; a change kept
-  // while the file was held passes its own (`keptOrder`) instead.
+  // its change order (db/change_order.h): the next one, taken under the
+  // file's mutex, or the one a change kept while the file was held took.
 
   // Writes the new id, or −1, into the record.
-  bool insertReadInfo(ReadInfoDTO* record, uint64_t keptOrder = 0);
+  bool insertReadInfo(ReadInfoDTO* record, const library_files::ChangeOrder& order);
   // All or nothing in one transaction; on failure every record's id is −1.
   bool insertReadInfoList(const DTOList<ReadInfoDTO>& records);
   bool deleteReadInfo(int32_t id);
@@ -153,19 +154,19 @@ class ReadInfoDAO : public FW::RefCounted<ReadInfoDAO>, public Sqlite3Help<ReadI
   bool updateReadInfo(ReadInfoDTO* record);
   // All or nothing in one transaction.
   bool updateReadInfoList(const DTOList<ReadInfoDTO>& records);
-  bool updateMemo(int32_t id, std::u16string_view memo, uint64_t keptOrder = 0);
-  bool updateColor(int32_t id, int32_t color, uint64_t keptOrder = 0);
+  bool updateMemo(int32_t id, std::u16string_view memo, const library_files::ChangeOrder& order);
+  bool updateColor(int32_t id, int32_t color, const library_files::ChangeOrder& order);
   bool deleteByDownloadId(int32_t downloadId);
   bool deleteByDownloadIdList(std::span<const int32_t> downloadIds);
   // Writes mark_time, content, mark_position, mark_progress and mark_string
   // of the position row, chosen by download id when it is not 0, else by the
   // record's id when its book_num is empty, else by the book file.
-  bool updatePosition(ReadInfoDTO* record, uint64_t keptOrder = 0);
+  bool updatePosition(ReadInfoDTO* record, const library_files::ChangeOrder& order);
   // Every row of each book file points at the file's download id (0: the
   // library has no row of that file).  One transaction.
   bool setDownloadIds(std::span<const ReadInfoBookFile> files);
   // Writes the record's deleted_yn.
-  bool markDeleted(ReadInfoDTO* record, uint64_t keptOrder = 0);
+  bool markDeleted(ReadInfoDTO* record, const library_files::ChangeOrder& order);
   // Writes the record's uploaded_yn, upload_id and old_type.
   bool setUploadState(ReadInfoDTO* record);
   // After the store took `sent` as note `uploadId`: the row of sent's id
@@ -241,9 +242,14 @@ class ReadInfoDAO : public FW::RefCounted<ReadInfoDAO>, public Sqlite3Help<ReadI
 
   // The order a write stamps: the kept change's own, else the next one; 0
   // (the failure noted as a statement's) when it could not be taken.
-  uint64_t orderOf(SQLiteDatabase& db, uint64_t keptOrder) const;
-  bool stampOrder(SQLiteDatabase& db, ReadInfoDTO& record, uint64_t keptOrder) const;
+  uint64_t orderOf(SQLiteDatabase& db, const library_files::ChangeOrder& order) const;
+  bool stampOrder(SQLiteDatabase& db, ReadInfoDTO& record, const library_files::ChangeOrder& order) const;
   bool stampOrders(SQLiteDatabase& db, const DTOList<ReadInfoDTO>& records) const;
+  // Reads the rows' highest sound change order and tells the change order
+  // what it learned; 0 when the file could not be read.
+  uint64_t learnTheOrder(SQLiteDatabase& db) const;
+  // The notes a list read, once the order learned from the same file.
+  NoteList learnedFrom(SQLiteDatabase& db, NoteList notes) const;
 
   // Adds the indexes that find a book file's notes by content file and the
   // rows' highest change order when the file lacks them, and tells the

@@ -294,19 +294,19 @@ class Shelvane : public FW::RefCounted<Shelvane> {
   // not be read or written: the library's record then has every start do
   // it again before anything reads the notes (library_recovery.h).
   bool pointReadInfoAtTheirBooks();
-  bool insertReadInfo(ReadInfoDTO* record, uint64_t keptOrder = 0) {
-    return readInfo_->insertReadInfo(record, keptOrder);
+  bool insertReadInfo(ReadInfoDTO* record, const library_files::ChangeOrder& order) {
+    return readInfo_->insertReadInfo(record, order);
   }
   bool insertReadInfoList(const DTOList<ReadInfoDTO>& records) { return readInfo_->insertReadInfoList(records); }
   bool deleteReadInfo(int32_t id) { return readInfo_->deleteReadInfo(id); }
   bool deleteReadInfoList(std::span<const int32_t> ids) { return readInfo_->deleteReadInfoList(ids); }
   bool updateReadInfo(ReadInfoDTO* record) { return readInfo_->updateReadInfo(record); }
   bool updateReadInfoList(const DTOList<ReadInfoDTO>& records) { return readInfo_->updateReadInfoList(records); }
-  bool updateMemo(int32_t id, std::u16string_view memo, uint64_t keptOrder = 0) {
-    return readInfo_->updateMemo(id, memo, keptOrder);
+  bool updateMemo(int32_t id, std::u16string_view memo, const library_files::ChangeOrder& order) {
+    return readInfo_->updateMemo(id, memo, order);
   }
-  bool updateColor(int32_t id, int32_t color, uint64_t keptOrder = 0) {
-    return readInfo_->updateColor(id, color, keptOrder);
+  bool updateColor(int32_t id, int32_t color, const library_files::ChangeOrder& order) {
+    return readInfo_->updateColor(id, color, order);
   }
   DTOListPtr<ReadInfoDTO> selectBookmarkListByDownloadId(int32_t downloadId) {
     return readInfo_->selectBookmarkListByDownloadId(downloadId);
@@ -339,8 +339,8 @@ class Shelvane : public FW::RefCounted<Shelvane> {
   std::optional<DTOList<ReadInfoDTO>> lookUpNamedNotes(const ReadInfoDTO& record) {
     return readInfo_->lookUpNamedNotes(record);
   }
-  bool updatePosition(ReadInfoDTO* record, uint64_t keptOrder = 0) {
-    return readInfo_->updatePosition(record, keptOrder);
+  bool updatePosition(ReadInfoDTO* record, const library_files::ChangeOrder& order) {
+    return readInfo_->updatePosition(record, order);
   }
   DTOListPtr<ReadInfoDTO> purgeRemovedUploads(std::u16string_view bookNum, std::u16string_view splitNum,
                                               std::u16string_view fileType, const DTOList<ReadInfoDTO>* storeRecords,
@@ -383,8 +383,8 @@ class Shelvane : public FW::RefCounted<Shelvane> {
   bool markReadInfoUploaded(const ReadInfoDTO& sent, int32_t uploadId) {
     return readInfo_->markUploaded(sent, uploadId);
   }
-  bool markReadInfoDeleted(ReadInfoDTO* record, uint64_t keptOrder = 0) {
-    return readInfo_->markDeleted(record, keptOrder);
+  bool markReadInfoDeleted(ReadInfoDTO* record, const library_files::ChangeOrder& order) {
+    return readInfo_->markDeleted(record, order);
   }
   bool setReadInfoUploadState(ReadInfoDTO* record) { return readInfo_->setUploadState(record); }
 

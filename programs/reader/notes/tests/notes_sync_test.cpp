@@ -86,7 +86,7 @@ class ReaderNotesSyncTest : public shelvane_tests::SyncTest {
     EXPECT_TRUE(
         shelvane_tests::eventually([&] { return answeredRequests("notes.upload") == 2 && allUploaded(kBook, 1); }));
     const PlaceElsewhere elsewhere{LocalPlace(), player->GetShownPage()};
-    EXPECT_TRUE(library->updatePosition(firstPage.get()));
+    EXPECT_TRUE(library->updatePosition(firstPage.get(), library_files::ChangeOrder::now()));
     player->CloseBook();
     return elsewhere;
   }
@@ -137,7 +137,7 @@ class ReaderNotesSyncTest : public shelvane_tests::SyncTest {
     row->setContent(place.first);
     row->setMarkPosition(place.second);
     row->setMarkTime(time);
-    ASSERT_TRUE(library->updatePosition(row.get()));
+    ASSERT_TRUE(library->updatePosition(row.get(), library_files::ChangeOrder::now()));
     row->setUploadedYn(std::u16string(uploaded));
     ASSERT_TRUE(library->setReadInfoUploadState(row.get()));
   }
@@ -253,7 +253,7 @@ TEST_F(ReaderNotesSyncTest, AnOlderPlaceAtTheStoreIsNotOffered) {
   // has not reached the store yet.
   const auto row = library->selectPositionByBookFile(kBook, kSplit, kType);
   row->setMarkTime(row->getMarkTime() + 60);
-  ASSERT_TRUE(library->updatePosition(row.get()));
+  ASSERT_TRUE(library->updatePosition(row.get(), library_files::ChangeOrder::now()));
   EXPECT_FALSE(Open(1024, 755)->HasServerReadPage());
 }
 
@@ -268,7 +268,7 @@ TEST_F(ReaderNotesSyncTest, AnotherPlaceOnTheLastReadPageIsNoOtherPage) {
   // This device read a word further, still on the first page.
   const auto row = library->selectPositionByBookFile(kBook, kSplit, kType);
   row->setMarkPosition(row->getMarkPosition() + 3);
-  ASSERT_TRUE(library->updatePosition(row.get()));
+  ASSERT_TRUE(library->updatePosition(row.get(), library_files::ChangeOrder::now()));
 
   auto player = Open(1024, 755);
   ASSERT_TRUE(player->Show(Destination::LastReadPlace()));
@@ -442,7 +442,7 @@ TEST_F(ReaderNotesSyncTest, AnAnswerSettlesOnlyTheStorePlaceAnswered) {
   const auto declined = library->selectPositionByBookFile(kBook, kSplit, kType);
   ASSERT_NE(declined->getUploadedYn(), u"Y");
   declined->setMarkTime(now - week);
-  ASSERT_TRUE(library->updatePosition(declined.get()));
+  ASSERT_TRUE(library->updatePosition(declined.get(), library_files::ChangeOrder::now()));
   const StoredPlace weekLater{elsewhere.stored.first, 0};
   ASSERT_TRUE(store.clearFaults());
   ReadElsewhere(weekLater, now - 3600);
