@@ -433,7 +433,7 @@ TEST(KeptNoteChanges, ManyRefusedChangesLieInOneFileAndAreToldInAFewLines) {
     if (entry.path().filename().string().find(".damaged-") != std::string::npos) aside = entry.path();
   const std::string kept = readFile(aside);
   EXPECT_EQ(std::count(kept.begin(), kept.end(), '\n'), kRefused);
-  EXPECT_TRUE(kept.starts_with("3\t")) << "in the kept format";
+  EXPECT_TRUE(kept.starts_with("4\t")) << "in the kept format";
 
   Shelvane_Tag* next = Shelvane_new();
   std::u16string notice(4096, u'\0');
