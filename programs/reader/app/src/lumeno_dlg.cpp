@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -67,6 +66,10 @@ CLumenoDlg::CLumenoDlg(ReaderHost& host, ReaderDialogs& dialogs) : host_(host), 
   moveTimer_.setSingleShot(true);
   moveTimer_.setInterval(0);
   connect(&moveTimer_, &QTimer::timeout, this, &CLumenoDlg::NextMoveSlice);
+  alertTimer_.setSingleShot(true);
+  alertTimer_.setTimerType(Qt::PreciseTimer);
+  alertTimer_.setInterval(kAlertMs);
+  connect(&alertTimer_, &QTimer::timeout, this, [this] { alert_->hide(); });
 }
 
 CLumenoDlg::~CLumenoDlg() {
@@ -468,7 +471,9 @@ void CLumenoDlg::MakeMove(const Destination& destination) {
     // At either end the adjacent volume's flow takes over; a right-to-left
     // PDF's next volume lies backwards.
     const bool backwardsIsNext = reversed_ && host_.GetViewKind() == kViewPdf;
+    if (std::exchange(askingAdjacentVolume_, true)) return;
     dialogs_.OpenAdjacentVolume(*this, (turn->step > 0) != backwardsIsNext ? 1 : 0);
+    askingAdjacentVolume_ = false;
     return;
   }
   host_.Show(destination);
@@ -686,12 +691,7 @@ void CLumenoDlg::ShowAlert(const std::u16string& text) {
   alert_->SetText(text);
   alert_->PlaceAndShowText();
   alert_->show();
-  // Keys, clicks and posted messages keep being handled meanwhile; a handler
-  // may show another alert, which then runs its own 1.5 seconds.
-  QEventLoop loop;
-  QTimer::singleShot(kAlertMs, &loop, &QEventLoop::quit);
-  loop.exec();
-  alert_->hide();
+  alertTimer_.start();
 }
 
 // ---- Closing ----------------------------------------------------------------
