@@ -359,7 +359,10 @@ void CLumenoDlg::OnOpenFinished(bool succeeded) {
     // program's own name stays at the end, where the window lists look.
     const std::u16string title = player->GetTitle();
     setWindowTitle(title.empty() ? QStringLiteral("Lumeno") : QString::fromStdU16String(title) + QStringLiteral(" - Lumeno"));
-    if (player->IsStorePurchase()) dialogs_.CheckNextVolume(*this);
+    if (player->IsStorePurchase() && !std::exchange(askingStore_, true)) {
+      dialogs_.CheckNextVolume(*this);
+      askingStore_ = false;
+    }
     bookOpened_ = true;
     // Before the idle layout's first step is queued: what waits for the
     // book to be shown does not wait for that step too.
@@ -471,9 +474,9 @@ void CLumenoDlg::MakeMove(const Destination& destination) {
     // At either end the adjacent volume's flow takes over; a right-to-left
     // PDF's next volume lies backwards.
     const bool backwardsIsNext = reversed_ && host_.GetViewKind() == kViewPdf;
-    if (std::exchange(askingAdjacentVolume_, true)) return;
+    if (std::exchange(askingStore_, true)) return;
     dialogs_.OpenAdjacentVolume(*this, (turn->step > 0) != backwardsIsNext ? 1 : 0);
-    askingAdjacentVolume_ = false;
+    askingStore_ = false;
     return;
   }
   host_.Show(destination);

@@ -67,6 +67,18 @@ class PurchaseFlowWindow : public WindowTest {
     unsetenv("LUMENO_CA_FILE");
   }
 
+  // Volume 1, five pages long, shown in the window once the check after
+  // its open is done.
+  void OpenTheFirstVolume() {
+    config->fileArg = RegisterSeriesVolume(bookFolder, u"100000011", u"01", kFirstVolumeFile, 1);
+    NextNumberedPlayer().pages = 5;
+    window = std::make_unique<CLumenoDlg>(*host, purchasing);
+    window->OnInitDialog();
+    window->show();
+    FinishOpen();
+    ASSERT_TRUE(WaitUntil([&] { return purchasing.Has("CheckNextVolume"); }));
+  }
+
   lumeno::testing::ScratchFolder scratch;
   std::unique_ptr<lumeno::testing::StoreSimulatorProcess> simulator;
   std::u16string bookFolder;
@@ -74,13 +86,7 @@ class PurchaseFlowWindow : public WindowTest {
 };
 
 TEST_F(PurchaseFlowWindow, RightAtTheLastPageBuysDownloadsAndOpensTheNextVolume) {
-  config->fileArg = RegisterSeriesVolume(bookFolder, u"100000011", u"01", kFirstVolumeFile, 1);
-  NextNumberedPlayer().pages = 5;
-  window = std::make_unique<CLumenoDlg>(*host, purchasing);
-  window->OnInitDialog();
-  window->show();
-  FinishOpen();
-  ASSERT_TRUE(WaitUntil([&] { return purchasing.Has("CheckNextVolume"); }));
+  ASSERT_NO_FATAL_FAILURE(OpenTheFirstVolume());
   EXPECT_EQ(simulator->requestsOf("order.next").size(), 1u);
 
   // The payment dialog, when it comes up, is pictured and pays.
@@ -152,13 +158,7 @@ class HeldPageDown {
 class LastVolumeWindow : public PurchaseFlowWindow {
  protected:
   void OpenAtTheLastPage() {
-    config->fileArg = RegisterSeriesVolume(bookFolder, u"100000011", u"01", kFirstVolumeFile, 1);
-    NextNumberedPlayer().pages = 5;
-    window = std::make_unique<CLumenoDlg>(*host, purchasing);
-    window->OnInitDialog();
-    window->show();
-    FinishOpen();
-    ASSERT_TRUE(WaitUntil([&] { return purchasing.Has("CheckNextVolume"); }));
+    ASSERT_NO_FATAL_FAILURE(OpenTheFirstVolume());
     ASSERT_TRUE(simulator->setFault("error_row", "order.next"));
     window->LastPage();
     ASSERT_TRUE(WaitUntil([&] { return player->GetCurrentPage() == 4; }));
@@ -173,7 +173,7 @@ class LastVolumeWindow : public PurchaseFlowWindow {
 // inside the wait for the last one: the loops under a press do not deepen
 // with the presses, and the window says the store has nothing.
 TEST_F(LastVolumeWindow, AKeyHeldAtTheEndAsksTheStoreOneQuestionAtATime) {
-  OpenAtTheLastPage();
+  ASSERT_NO_FATAL_FAILURE(OpenAtTheLastPage());
   const int baseLoop = QThread::currentThread()->loopLevel();
   constexpr int kPresses = 60;
   HeldPageDown key(*window, kPresses);
@@ -193,7 +193,7 @@ TEST_F(LastVolumeWindow, AKeyHeldAtTheEndAsksTheStoreOneQuestionAtATime) {
 // second question), and the window's close drops the question in flight
 // and closes without its answer.
 TEST_F(LastVolumeWindow, PressesWhileTheStoreHoldsItsAnswerAreDroppedAndTheCloseEndsTheQuestion) {
-  OpenAtTheLastPage();
+  ASSERT_NO_FATAL_FAILURE(OpenAtTheLastPage());
   simulator->clearFaults();
   lumeno::testing::HeldTransfer held(*simulator, "order.next", -1);
   ASSERT_TRUE(held.held());

@@ -292,9 +292,10 @@ class CLumenoDlg : public QWidget, public ToolbarOwner {
   ShelvaneBookInfo bookRecord_{};
   bool reversed_ = false;
   bool nextVolumeAvailable_ = false;
-  // The store is being asked for the adjacent volume: a turn past the end
-  // meanwhile is dropped, so a held key never stacks questions.
-  bool askingAdjacentVolume_ = false;
+  // The store is being asked about the adjacent volume (the check after an
+  // open, or the flow at either end): a turn past the end meanwhile is
+  // dropped, so a held key never stacks questions.
+  bool askingStore_ = false;
   bool loggedIn_ = true;
   bool buttonDown_ = false, moved_ = false;
   QPoint lastMousePoint_;
