@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -67,6 +66,10 @@ CLumenoDlg::CLumenoDlg(ReaderHost& host, ReaderDialogs& dialogs) : host_(host), 
   moveTimer_.setSingleShot(true);
   moveTimer_.setInterval(0);
   connect(&moveTimer_, &QTimer::timeout, this, &CLumenoDlg::NextMoveSlice);
+  alertTimer_.setSingleShot(true);
+  alertTimer_.setTimerType(Qt::PreciseTimer);
+  alertTimer_.setInterval(kAlertMs);
+  connect(&alertTimer_, &QTimer::timeout, this, [this] { alert_->hide(); });
 }
 
 CLumenoDlg::~CLumenoDlg() {
@@ -356,7 +359,10 @@ void CLumenoDlg::OnOpenFinished(bool succeeded) {
     // program's own name stays at the end, where the window lists look.
     const std::u16string title = player->GetTitle();
     setWindowTitle(title.empty() ? QStringLiteral("Lumeno") : QString::fromStdU16String(title) + QStringLiteral(" - Lumeno"));
-    if (player->IsStorePurchase()) dialogs_.CheckNextVolume(*this);
+    if (player->IsStorePurchase() && !std::exchange(askingStore_, true)) {
+      dialogs_.CheckNextVolume(*this);
+      askingStore_ = false;
+    }
     bookOpened_ = true;
     // Before the idle layout's first step is queued: what waits for the
     // book to be shown does not wait for that step too.
@@ -468,7 +474,9 @@ void CLumenoDlg::MakeMove(const Destination& destination) {
     // At either end the adjacent volume's flow takes over; a right-to-left
     // PDF's next volume lies backwards.
     const bool backwardsIsNext = reversed_ && host_.GetViewKind() == kViewPdf;
+    if (std::exchange(askingStore_, true)) return;
     dialogs_.OpenAdjacentVolume(*this, (turn->step > 0) != backwardsIsNext ? 1 : 0);
+    askingStore_ = false;
     return;
   }
   host_.Show(destination);
@@ -686,12 +694,7 @@ void CLumenoDlg::ShowAlert(const std::u16string& text) {
   alert_->SetText(text);
   alert_->PlaceAndShowText();
   alert_->show();
-  // Keys, clicks and posted messages keep being handled meanwhile; a handler
-  // may show another alert, which then runs its own 1.5 seconds.
-  QEventLoop loop;
-  QTimer::singleShot(kAlertMs, &loop, &QEventLoop::quit);
-  loop.exec();
-  alert_->hide();
+  alertTimer_.start();
 }
 
 // ---- Closing ----------------------------------------------------------------

@@ -98,6 +98,7 @@ void RegisterPurchaseContexts(ReaderServices& services) {
     context->SetMessageSink([activity](std::u16string_view text) { activity->AddMessage(text); });
     context->SetTransferObserver(
         [activity](int32_t received, int32_t total) { return activity->Transfer(received, total); });
+    context->SetWorkStop([activity] { return activity->StopToken(); });
     return context;
   };
 }

@@ -35,17 +35,11 @@ bool Called(const std::vector<std::string>& calls, const std::string& call) {
   return std::find(calls.begin(), calls.end(), call) != calls.end();
 }
 
-// The alert's text while it is up, read from inside its 1.5 seconds.
+// The alert's text that `action` put up, empty when it showed none.
 QString AlertTextDuring(CLumenoDlg& window, const std::function<void()>& action) {
-  QString seen;
-  QTimer look;
-  look.setSingleShot(true);
-  QObject::connect(&look, &QTimer::timeout, [&] {
-    if (window.Alert()->isVisible()) seen = window.Alert()->Text();
-  });
-  look.start(300);
+  window.Alert()->hide();
   action();
-  return seen;
+  return window.Alert()->isVisible() ? window.Alert()->Text() : QString();
 }
 
 // The screen as a person sees it: on a display every window with its frame,
@@ -786,17 +780,22 @@ TEST_F(MainWindowTest, EndOfBookHintWhileTheNextVolumeCanBeRead) {
             QStringLiteral("다음페이지 클릭 시 이어보기가 가능합니다."));
 }
 
-TEST_F(MainWindowTest, AlertLastsWhilePostedEventsAreHandled) {
+TEST_F(MainWindowTest, AlertShowsForItsTimeWithoutHoldingTheWindowsThread) {
   StartWindow("alert.epub", 10);
   PostNavigateEvent(window.get(), Destination::Forward());
-  int pageDuringAlert = -1;
-  QTimer::singleShot(700, window.get(), [&] { pageDuringAlert = player->GetCurrentPage(); });
   QElapsedTimer clock;
   clock.start();
   window->ShowAlert(u"첫 번째 알림");
+  // Back at once: nothing posted was handled inside the call.
+  EXPECT_TRUE(window->Alert()->isVisible());
+  EXPECT_EQ(player->GetCurrentPage(), 0);
+  ASSERT_TRUE(WaitUntil([&] { return player->GetCurrentPage() == 1; }));
+  // A newer alert takes the place and the time of the one up.
+  clock.restart();
+  window->ShowAlert(u"두 번째 알림");
+  EXPECT_EQ(window->Alert()->Text(), QStringLiteral("두 번째 알림"));
+  ASSERT_TRUE(WaitUntil([&] { return !window->Alert()->isVisible(); }));
   EXPECT_GE(clock.elapsed(), kAlertMs);
-  EXPECT_EQ(pageDuringAlert, 1);
-  EXPECT_FALSE(window->Alert()->isVisible());
   // A key that reaches the alert turns the page in the main window.
   QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
   QApplication::sendEvent(window->Alert(), &right);

@@ -528,7 +528,15 @@ TEST_F(LumenoProgramTest, ThePlaceSavedAtTheCloseReachesTheStoreBeforeTheProgram
   StoreOverTls trusted;
   lumeno::testing::StoreSimulatorProcess& store = trusted.process;
   ASSERT_TRUE(store.setFault("delay", "notes.upload", 500));
+  lumeno::testing::AutomationHub hub;
+  lumeno::testing::ScopedEnvironment automation("LUMENO_AUTOMATION", hub.socketPath().string());
   const pid_t reader = Start({"/file:" + StoreBookInTheLibrary().string()});
+  // The book is shown (the page slider counts its pages), so the close has
+  // a place to save, however long the open took.
+  lumeno::testing::AutomationSession* window = lumeno::testing::waitForWindow(hub, "Lumeno", "reader");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(lumeno::testing::waitUntil(
+      *window, [&] { return std::atoi(window->command("get pageSlider maximum").status.c_str()) > 0; }));
   // The open's synchronisation has heard from the store.
   auto synchronised = [&] {
     for (const std::string& line : store.requestsOf("notes.list"))

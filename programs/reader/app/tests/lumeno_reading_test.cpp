@@ -511,8 +511,8 @@ TEST_F(ReadingTest, ScreenshotsOfTheWindowsStates) {
   window->update();
   Shot("two-pages.png");
 
-  QTimer::singleShot(400, window.get(), [&] { Shot("alert.png"); });
   window->ShowAlert(u"다음페이지 클릭 시 이어보기가 가능합니다.");
+  Shot("alert.png");
 
   host->pending.widePageView = true;
   window->ToggleWideView();

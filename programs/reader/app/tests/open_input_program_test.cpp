@@ -1,9 +1,9 @@
 // The real Lumeno program, driven as a person would (ui/automation.h), on a
-// book large enough that its open still runs when the window appears: what
-// the person presses then is kept.  End lands on the last page once the
-// book can take it, a wheel turn or a turn arrow on the next page, and the
-// maximise and restore buttons act on the window
-// at once, the book then shown at the window's new size.
+// book whose open the test holds at its gate (reader/open_gate.h) until the
+// press was made: what the person presses then is kept.  End lands on the
+// last page once the book can take it, a wheel turn or a turn arrow on the
+// next page, and the maximise and restore buttons act on the window at
+// once, the book then shown at the window's new size.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -31,8 +31,9 @@ using lumeno::testing::AutomationSession;
 using lumeno::testing::showsProgress;
 using lumeno::testing::waitUntil;
 
-// Chapters enough that the open outlasts the press by far.
-constexpr int kChapters = 2000;
+// Chapters enough that a move waits for the layout once the book shows,
+// few enough that a busy machine lays the book out well within the wait.
+constexpr int kChapters = 300;
 // A screen larger than the window's first size, so that a maximised window
 // is told from a normal one.
 constexpr int kScreenWidth = 1600, kScreenHeight = 1000;
@@ -112,9 +113,14 @@ class OpenInputProgramTest : public ::testing::TestWithParam<Row> {
     return lumeno::cp949ToUtf16(lumeno::testing::readFile(lumeno::documentsFolder() / "Book" / "lumeno.log"));
   }
 
+  // Lets the held open go on.
+  void OpenTheGate() const { lumeno::testing::writeFile(gate, ""); }
+
   lumeno::testing::TemporaryHome home;
   std::optional<lumeno::testing::ScopedEnvironment> platform;
   const std::filesystem::path book = home.path() / "큰 책.epub";
+  const std::filesystem::path gate = home.path() / "open-gate";
+  lumeno::testing::ScopedEnvironment heldOpen{"LUMENO_OPEN_GATE", gate.string()};
 };
 
 TEST_P(OpenInputProgramTest, WhatIsPressedWhileTheBookOpensIsDone) {
@@ -125,7 +131,7 @@ TEST_P(OpenInputProgramTest, WhatIsPressedWhileTheBookOpensIsDone) {
   const pid_t pid = lumeno::testing::startProgram("Lumeno", {"/file:" + book.string()});
   AutomationSession* reader = lumeno::testing::waitForWindow(hub, "Lumeno", "reader");
   ASSERT_NE(reader, nullptr);
-  ASSERT_TRUE(showsProgress(*reader) && Read(*reader).opening) << "the book opened before the press";
+  ASSERT_TRUE(showsProgress(*reader) && Read(*reader).opening) << "the held open did not show";
   const std::string shots = std::string(LUMENO_SHOT_DIR) + "/open_input_" + row.name;
   reader->command("grab reader " + shots + "_opening.png");
 
@@ -136,6 +142,7 @@ TEST_P(OpenInputProgramTest, WhatIsPressedWhileTheBookOpensIsDone) {
     EXPECT_TRUE(Read(*reader).opening);
     reader->command("grab reader " + shots + "_at_once.png");
   }
+  OpenTheGate();
   ASSERT_TRUE(waitUntil(*reader, [&] { return !Read(*reader).opening; })) << "the book opens";
   // A kept move then waits for the layout's slices.
   ASSERT_TRUE(waitUntil(*reader, [&] { return !showsProgress(*reader); })) << "the book shows";

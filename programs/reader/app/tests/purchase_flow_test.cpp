@@ -5,11 +5,16 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/registry.h"
+#include "reader_app/alert_dlg.h"
 #include "reader_app/purchase_window.h"
 #include "reader/reader_host.h"
 #include "runenv/program_folder.h"
@@ -62,6 +67,18 @@ class PurchaseFlowWindow : public WindowTest {
     unsetenv("LUMENO_CA_FILE");
   }
 
+  // Volume 1, five pages long, shown in the window once the check after
+  // its open is done.
+  void OpenTheFirstVolume() {
+    config->fileArg = RegisterSeriesVolume(bookFolder, u"100000011", u"01", kFirstVolumeFile, 1);
+    NextNumberedPlayer().pages = 5;
+    window = std::make_unique<CLumenoDlg>(*host, purchasing);
+    window->OnInitDialog();
+    window->show();
+    FinishOpen();
+    ASSERT_TRUE(WaitUntil([&] { return purchasing.Has("CheckNextVolume"); }));
+  }
+
   lumeno::testing::ScratchFolder scratch;
   std::unique_ptr<lumeno::testing::StoreSimulatorProcess> simulator;
   std::u16string bookFolder;
@@ -69,13 +86,7 @@ class PurchaseFlowWindow : public WindowTest {
 };
 
 TEST_F(PurchaseFlowWindow, RightAtTheLastPageBuysDownloadsAndOpensTheNextVolume) {
-  config->fileArg = RegisterSeriesVolume(bookFolder, u"100000011", u"01", kFirstVolumeFile, 1);
-  NextNumberedPlayer().pages = 5;
-  window = std::make_unique<CLumenoDlg>(*host, purchasing);
-  window->OnInitDialog();
-  window->show();
-  FinishOpen();
-  ASSERT_TRUE(WaitUntil([&] { return purchasing.Has("CheckNextVolume"); }));
+  ASSERT_NO_FATAL_FAILURE(OpenTheFirstVolume());
   EXPECT_EQ(simulator->requestsOf("order.next").size(), 1u);
 
   // The payment dialog, when it comes up, is pictured and pays.
@@ -108,6 +119,105 @@ TEST_F(PurchaseFlowWindow, RightAtTheLastPageBuysDownloadsAndOpensTheNextVolume)
   // The new volume is a store purchase too, registered in the library.
   EXPECT_TRUE(host->CurrentPlayer()->IsStorePurchase());
   for (const std::string& call : purchasing.calls) EXPECT_EQ(call.rfind("Box ", 0), std::string::npos) << call;
+}
+
+// PageDown pressed at the window every 40 ms, as a held key's repeat sends
+// it, from whatever event loop runs when the press is due (each press is a
+// timer of its own, so a loop nested inside one press still gets the
+// next); then `afterwards`.  Records the deepest event loop a press met.
+class HeldPageDown {
+ public:
+  HeldPageDown(QWidget& window, int presses, std::function<void()> afterwards = {})
+      : window_(&window), left_(presses), afterwards_(std::move(afterwards)) {
+    QTimer::singleShot(0, &context_, [this] { Press(); });
+  }
+  bool Done() const { return left_ == 0 && !pressing_; }
+  int DeepestLoop() const { return deepestLoop_; }
+
+ private:
+  void Press() {
+    if (!window_) return;
+    if (--left_ > 0) QTimer::singleShot(40, &context_, [this] { Press(); });
+    deepestLoop_ = std::max(deepestLoop_, QThread::currentThread()->loopLevel());
+    pressing_ = true;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier, {}, true);
+    QApplication::sendEvent(window_, &press);
+    pressing_ = false;
+    if (left_ == 0 && afterwards_) afterwards_();
+  }
+
+  QObject context_;
+  QPointer<QWidget> window_;
+  int left_;
+  std::function<void()> afterwards_;
+  bool pressing_ = false;
+  int deepestLoop_ = 0;
+};
+
+// The store tells of no volume after the open one (its question refused).
+class LastVolumeWindow : public PurchaseFlowWindow {
+ protected:
+  void OpenAtTheLastPage() {
+    ASSERT_NO_FATAL_FAILURE(OpenTheFirstVolume());
+    ASSERT_TRUE(simulator->setFault("error_row", "order.next"));
+    window->LastPage();
+    ASSERT_TRUE(WaitUntil([&] { return player->GetCurrentPage() == 4; }));
+    questionsBefore = simulator->requestsOf("order.next").size();
+  }
+  size_t Questions() const { return simulator->requestsOf("order.next").size() - questionsBefore; }
+
+  size_t questionsBefore = 0;
+};
+
+// A held key at the end asks the store one question at a time and never
+// inside the wait for the last one: the loops under a press do not deepen
+// with the presses, and the window says the store has nothing.
+TEST_F(LastVolumeWindow, AKeyHeldAtTheEndAsksTheStoreOneQuestionAtATime) {
+  ASSERT_NO_FATAL_FAILURE(OpenAtTheLastPage());
+  const int baseLoop = QThread::currentThread()->loopLevel();
+  constexpr int kPresses = 60;
+  HeldPageDown key(*window, kPresses);
+  ASSERT_TRUE(WaitUntil([&] { return key.Done() && !QApplication::activeModalWidget(); }));
+  // At most the wait for one question's answer lies under a press.
+  EXPECT_LE(key.DeepestLoop(), baseLoop + 1);
+  EXPECT_GE(Questions(), 1u);
+  EXPECT_LE(Questions(), size_t(kPresses));
+  EXPECT_TRUE(window->Alert()->isVisible());
+  EXPECT_EQ(window->Alert()->Text(), QStringLiteral("다음 권이 없습니다."));
+  // The window still closes at once.
+  window->close();
+  EXPECT_TRUE(WaitUntil([&] { return !window->isVisible(); }));
+}
+
+// While the store holds the question's answer, presses are dropped (no
+// second question), and the window's close drops the question in flight
+// and closes without its answer.
+TEST_F(LastVolumeWindow, PressesWhileTheStoreHoldsItsAnswerAreDroppedAndTheCloseEndsTheQuestion) {
+  ASSERT_NO_FATAL_FAILURE(OpenAtTheLastPage());
+  simulator->clearFaults();
+  lumeno::testing::HeldTransfer held(*simulator, "order.next", -1);
+  ASSERT_TRUE(held.held());
+  const int baseLoop = QThread::currentThread()->loopLevel();
+  bool closeAsked = false;
+  HeldPageDown key(*window, 30, [&] {
+    // Only once the question is under way: the presses met it.
+    WaitUntil([&] { return Questions() >= 1; });
+    closeAsked = true;
+    window->close();
+  });
+  // A close that waits for the answer is seen here, not hung on: past the
+  // limit the simulator stops, which ends the answer.
+  QElapsedTimer sinceStart;
+  sinceStart.start();
+  QTimer limit;
+  QObject::connect(&limit, &QTimer::timeout, [&] {
+    if (sinceStart.elapsed() > std::chrono::milliseconds(lumeno::testing::kStateWaitLimit).count()) simulator.reset();
+  });
+  limit.start(20);
+  ASSERT_TRUE(WaitUntil([&] { return key.Done() && closeAsked && !window->isVisible(); }));
+  ASSERT_TRUE(simulator) << "the close waited for the store's answer";
+  EXPECT_LE(key.DeepestLoop(), baseLoop + 1);
+  EXPECT_EQ(Questions(), 1u);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // The real Lumeno program, driven as a person would (ui/automation.h), on a
-// book large enough that its open is still running when the title strip's
-// buttons are pressed: each button drawn then does what it does before a
-// book is shown.  The close ends the reader and the open with it; the
-// maximise acts on the window at once; the book's views explain that they
-// wait for the book.
+// book whose open the test holds at its gate (reader/open_gate.h) while the
+// title strip's buttons are pressed: each button drawn then does what it
+// does before a book is shown.  The close ends the reader and the open
+// with it; the maximise acts on the window at once; the book's views
+// explain that they wait for the book.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -33,7 +33,7 @@ using lumeno::testing::AutomationSession;
 using lumeno::testing::exitStatus;
 using lumeno::testing::showsProgress;
 
-// Chapters enough that the open outlasts the button's answer by far.
+// A large book; its open stays at the gate until the close ends it.
 constexpr int kChapters = 2000;
 
 class TitleStripProgramTest : public ::testing::Test {
@@ -62,6 +62,8 @@ class TitleStripProgramTest : public ::testing::Test {
 
   lumeno::testing::TemporaryHome home;
   const std::filesystem::path book = home.path() / "큰 책.epub";
+  // Never opened: the book stays opening until the close ends the open.
+  lumeno::testing::ScopedEnvironment heldOpen{"LUMENO_OPEN_GATE", (home.path() / "open-gate").string()};
 };
 
 using Reached = std::function<bool(AutomationSession&, const std::u16string& log)>;
@@ -116,7 +118,7 @@ TEST_P(TitleStripButton, AnswersWhileABookOpensAndTheCloseEndsTheOpen) {
   const pid_t pid = lumeno::testing::startProgram("Lumeno", {"/file:" + book.string()});
   AutomationSession* reader = lumeno::testing::waitForWindow(hub, "Lumeno", "reader");
   ASSERT_NE(reader, nullptr);
-  ASSERT_TRUE(showsProgress(*reader)) << "the book opened before the button could be pressed";
+  ASSERT_TRUE(showsProgress(*reader)) << "the held open did not show";
   // Whatever is drawn during the open has its row.
   const std::set<std::string> drawn = DrawnButtons(*reader);
   EXPECT_TRUE(drawn.contains("readerClose") && drawn.contains("readerMaximise")) << drawn.size();

@@ -15,6 +15,7 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "reader/book_types.h"
+#include "reader/open_gate.h"
 #include "storebook/book_file_name.h"
 #include "storebook/book_kinds.h"
 #include "webbit/http_transfer.h"
@@ -405,6 +406,7 @@ void ReaderHost::ConfigurePlayer(COstra& player, const std::shared_ptr<OpenRun>&
 
 void ReaderHost::OpenBookWorker(std::shared_ptr<OpenRun> run) {
   COstra& player = *run->player;
+  WaitAtTheTestsOpenGate(run->stop);
   if (run->stop) return;
   run->log->Write(u"OpenBook S : " + player.BookPath());
   bool succeeded = false;

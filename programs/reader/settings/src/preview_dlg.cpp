@@ -33,6 +33,9 @@ CPreviewDlg::CPreviewDlg(QWidget* parent, int32_t bookType, int32_t viewKind)
   resize(kPreviewWidth, kPreviewHeight);
   bitmap_ = lumeno::Bitmap::create(kPreviewWidth, kPreviewHeight);
   dc_.selectBitmap(bitmap_.get());
+  // The lines lie on the chosen paper, as a page's text does; the device's
+  // own white behind each line would cover a dark paper.
+  dc_.setBkMode(TRANSPARENT);
   fonts_ = TavikFactory_new(&dc_);
 }
 

@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <memory>
 
+#include "platform/text.h"
+#include "reader/costra.h"
 #include "reader/reader_config.h"
 #include "reader/reader_host.h"
 #include "reader_settings/preview_dlg.h"
@@ -260,6 +262,26 @@ TEST_F(SettingDlgTest, PreviewIsDrawnByTheBookTextRenderer) {
   settings->show();
   saveShot(*settings, "settings_dialog");
   saveShot(preview, "settings_preview");
+}
+
+// On every paper of an EPUB book the sample lines are text on the paper:
+// the black paper shows as much ink as the white one, not bars of it.
+TEST_F(SettingDlgTest, PreviewShowsTheSampleOnEachPaper) {
+  CPreviewDlg preview(nullptr, 0, kViewEpub);
+  preview.ApplyFont(config->view.defaultFont, 11, 20, 0, 0);
+  int whiteInk = 0;
+  for (const char16_t* paper : {u"white", u"dgray", u"black"}) {
+    SCOPED_TRACE(lumeno::utf16ToUtf8(paper));
+    preview.SetBackgroundName(paper);
+    const QImage shown = preview.Render().copy();
+    const QRgb paperColour = toQRgb(preview.Colours().paper);
+    const int ink = inkPixels(shown, preview.Line(0), paperColour) + inkPixels(shown, preview.Line(1), paperColour);
+    if (whiteInk == 0) whiteInk = ink;
+    EXPECT_GT(ink, 100);
+    EXPECT_LT(ink, whiteInk * 3 / 2);
+    preview.show();
+    saveShot(preview, ("settings_preview_" + lumeno::utf16ToUtf8(paper)).c_str());
+  }
 }
 
 TEST_F(SettingDlgTest, ImageDialogChoicesStayAfterCancel) {

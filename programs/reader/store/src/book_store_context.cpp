@@ -118,7 +118,8 @@ std::u16string BookStoreContext::GetNextBookInfo(int32_t direction) {
 
 bool BookStoreContext::QueryAdjacentOrder(int32_t direction) {
   if (!LoadBookRecord()) return false;
-  const auto reply = SendStoreRequest(OrderNextRequest(bookRecord_, direction));
+  const auto reply =
+      SendStoreRequest(OrderNextRequest(bookRecord_, direction), workStop_ ? workStop_() : std::stop_token());
   if (!reply) return false;
   const bool serialMode = !RecordText(bookRecord_.serial_num).empty();
   auto offer = ParseOrderNextReply(*reply, serialMode);

@@ -2,6 +2,8 @@
 // store_order_protocol.h.
 #include "store/store_order_protocol.h"
 
+#include <utility>
+
 #include "runenv/url_coding.h"
 #include "store/store_offer.h"
 #include "xmldom/xml_node.h"
@@ -52,8 +54,10 @@ std::u16string_view RecordText(const char16_t* field, size_t capacity) {
   return whole.substr(0, whole.find(u'\0'));
 }
 
-std::optional<std::u16string> SendStoreRequest(const StoreRequest& request) {
-  return shelf::requestText(shelf::storeAddress(request.path), u"utf8", request.parameters, request.post).text;
+std::optional<std::u16string> SendStoreRequest(const StoreRequest& request, std::stop_token stop) {
+  return shelf::requestText(shelf::storeAddress(request.path), u"utf8", request.parameters, request.post,
+                            std::move(stop))
+      .text;
 }
 
 StoreRequest OrderNextRequest(const ShelvaneBookInfo& record, int32_t direction) {

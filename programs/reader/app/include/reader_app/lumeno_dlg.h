@@ -105,8 +105,8 @@ class CLumenoDlg : public QWidget, public ToolbarOwner {
   void ShowMarkForPage() override;
   void RunMemoDialog(int32_t start, int32_t end);
 
-  // The toast: shows `text` over the bottom edge for 1.5 seconds while
-  // events keep being handled, then returns.
+  // The toast: shows `text` over the bottom edge for 1.5 seconds and
+  // returns at once; a newer text takes its place and its time.
   void ShowAlert(const std::u16string& text);
 
   // Notes and store gates.
@@ -259,6 +259,9 @@ class CLumenoDlg : public QWidget, public ToolbarOwner {
   QLabel* rightArrow_ = nullptr;
   CToolTipDlg* toolTip_ = nullptr;
   CAlertDlg* alert_ = nullptr;
+  // Hides the alert: no wait of the window's thread holds it up, so a key
+  // held meanwhile cannot nest what it starts inside that wait.
+  QTimer alertTimer_;
   QTimer pressTimer_;
   // Runs the steps of a resized book's layout while the window is idle.
   QTimer layoutTimer_;
@@ -289,6 +292,10 @@ class CLumenoDlg : public QWidget, public ToolbarOwner {
   ShelvaneBookInfo bookRecord_{};
   bool reversed_ = false;
   bool nextVolumeAvailable_ = false;
+  // The store is being asked about the adjacent volume (the check after an
+  // open, or the flow at either end): a turn past the end meanwhile is
+  // dropped, so a held key never stacks questions.
+  bool askingStore_ = false;
   bool loggedIn_ = true;
   bool buttonDown_ = false, moved_ = false;
   QPoint lastMousePoint_;

@@ -57,6 +57,11 @@ class BookStoreContext : public StoreContext, private PurchaseSteps {
     stop_ = std::move(stop);
   }
 
+  // The stop of the store work under way, asked as a question to the store
+  // starts: a question (nothing is ordered by it) is dropped at once.
+  using WorkStop = std::function<std::stop_token()>;
+  void SetWorkStop(WorkStop stop) { workStop_ = std::move(stop); }
+
   const lumeno::BookFileName& Keys() const { return keys_; }
   bool HasLibrary() const { return table_ != nullptr; }
 
@@ -111,6 +116,7 @@ class BookStoreContext : public StoreContext, private PurchaseSteps {
   MessageSink messageSink_;
   TransferObserver transferObserver_;
   std::stop_token stop_;
+  WorkStop workStop_;
 };
 
 }  // namespace Qorin

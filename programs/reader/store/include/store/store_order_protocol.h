@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,8 +50,9 @@ StoreRequest ValidatePasswordRequest(const ShelvaneBookInfo& record, std::u16str
 
 // Sends the request to the store's XML host (shelf settings) and answers
 // the reply's text; empty when the store could not be reached, answered
-// with a status other than 200 or with something that is not text.
-std::optional<std::u16string> SendStoreRequest(const StoreRequest& request);
+// with a status other than 200 or with something that is not text, and
+// at once when `stop` is stopped.
+std::optional<std::u16string> SendStoreRequest(const StoreRequest& request, std::stop_token stop = {});
 
 // The order-next reply.  `sale` holds the reply's own values (its
 // `series_num` too); `service_type` is left for the caller.  In serial mode
