@@ -33,6 +33,7 @@ class PurchaseWindow : public AdjacentVolumeUi, public PurchaseDialogHost {
     for (const std::u16string& message : activity.TakeMessages()) ShowMessage(message);
     return result;
   }
+  bool StoreWorkCancelled() const override { return window_.Host().Services().storeActivity->Cancelled(); }
 
   bool ChooseService(const StoreBookInfo& sale, int32_t direction, std::u16string& service,
                      int32_t& price) override {

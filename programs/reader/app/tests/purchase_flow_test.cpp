@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -217,6 +218,31 @@ TEST_F(LastVolumeWindow, PressesWhileTheStoreHoldsItsAnswerAreDroppedAndTheClose
   ASSERT_TRUE(WaitUntil([&] { return key.Done() && closeAsked && !window->isVisible(); }));
   ASSERT_TRUE(simulator) << "the close waited for the store's answer";
   EXPECT_LE(key.DeepestLoop(), baseLoop + 1);
+  EXPECT_EQ(Questions(), 1u);
+}
+
+// A question the person cancels while the store holds its answer ends with
+// nothing told: the store never said there is no next volume.
+TEST_F(LastVolumeWindow, ACancelledQuestionIsNotToldAsNoNextVolume) {
+  ASSERT_NO_FATAL_FAILURE(OpenAtTheLastPage());
+  simulator->clearFaults();
+  lumeno::testing::HeldTransfer held(*simulator, "order.next", -1);
+  ASSERT_TRUE(held.held());
+  // The person presses 취소 on the progress shown while the question waits.
+  bool cancelled = false;
+  QTimer watcher;
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+    if (cancelled || !progress || Questions() < 1) return;
+    cancelled = true;
+    progress->findChild<QAbstractButton*>()->click();
+  });
+  watcher.start(10);
+  HeldPageDown key(*window, 1);
+  ASSERT_TRUE(WaitUntil([&] { return key.Done() && cancelled && !QApplication::activeModalWidget(); }));
+  watcher.stop();
+  EXPECT_NE(window->Alert()->Text(), QStringLiteral("다음 권이 없습니다."));
+  EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(Questions(), 1u);
 }
 

@@ -86,7 +86,8 @@ void OpenAdjacentVolume(COstra* player, AdjacentVolumeUi& ui, int32_t direction)
     return;
   }
   if (!ui.RunStoreWork([&] { return player->QueryAdjacentOrder(direction); })) {
-    ui.ShowAlert(lumeno::u16format(u"%s %s 없습니다.", words.direction.c_str(), words.volume.c_str()));
+    if (!ui.StoreWorkCancelled())
+      ui.ShowAlert(lumeno::u16format(u"%s %s 없습니다.", words.direction.c_str(), words.volume.c_str()));
     return;
   }
   const StoreBookInfo sale = player->GetStoreBookInfo();

@@ -39,6 +39,8 @@ class StoreActivity {
     std::lock_guard lock(mutex_);
     stop_.request_stop();
   }
+  // Whether the work under way, or the last one, was cancelled.
+  bool Cancelled() const { return cancelled_; }
   // Stopped by the cancel of the work under way.
   std::stop_token StopToken() {
     std::lock_guard lock(mutex_);

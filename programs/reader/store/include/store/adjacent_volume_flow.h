@@ -29,6 +29,9 @@ class AdjacentVolumeUi {
   // Runs `work` (store requests, downloads) off the window's thread while
   // the window shows progress and stays responsive; answers its result.
   virtual bool RunStoreWork(const std::function<bool()>& work) = 0;
+  // Whether the person cancelled the last store work: its failure then has
+  // nothing to tell.
+  virtual bool StoreWorkCancelled() const { return false; }
   // The service-choice dialog; true on OK with the chosen service and its
   // price.  For a free ticket or a free offer the dialog placed the order.
   virtual bool ChooseService(const StoreBookInfo& sale, int32_t direction, std::u16string& service,
