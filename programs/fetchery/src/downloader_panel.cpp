@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 #include <algorithm>
@@ -87,6 +88,11 @@ QString loginFailureText(const RequestFailure& failure) {
   return ui::StoreUnreachableText();
 }
 
+// What a person is told while the store keeps a request waiting.
+QString storeWaitText(int seconds) {
+  return QStringLiteral("스토어가 혼잡합니다. %1초 뒤 다시 시도합니다.").arg(seconds);
+}
+
 // A note in the panel's top right corner, above the tabs.
 void drawCornerNote(QPainter& painter, const QString& note) {
   painter.setPen(QColor(0x55, 0x55, 0x55));
@@ -148,6 +154,14 @@ DownloaderPanel::DownloaderPanel(const DownloaderPaths& paths, PanelHost host, Q
   palette.setColor(QPalette::Window, Qt::white);
   setPalette(palette);
   createLoginControls();
+  waitNote_ = new QLabel(this);
+  waitNote_->setObjectName(QStringLiteral("storeWait"));
+  waitNote_->setAlignment(Qt::AlignCenter);
+  waitNote_->setStyleSheet(QStringLiteral("background: #fff8e1; border: 1px solid #e0b84c; color: #333333;"));
+  waitNote_->hide();
+  waitPoll_ = new QTimer(this);
+  waitPoll_->setInterval(200);
+  connect(waitPoll_, &QTimer::timeout, this, [this] { showStoreWait(); });
 }
 
 DownloaderPanel::~DownloaderPanel() { shutdown(); }
@@ -276,6 +290,7 @@ void DownloaderPanel::setView(PanelView view) {
          std::initializer_list<QWidget*>{bookTitle_, bookBar_, overallBar_, log_, stopButton_, backButton_})
       control->setVisible(progress);
   }
+  if (waitNote_->isVisible()) placeWaitNote();
   update();
 }
 
@@ -300,7 +315,8 @@ void DownloaderPanel::refreshListControls() {
 // ---- actions ---------------------------------------------------------------
 
 void DownloaderPanel::onAction() {
-  if (busy_) return;
+  // A log-in that waits for a busy store gives way to a new one.
+  if (busy_ && !(view_ == PanelView::Login && waitSeconds_ > 0)) return;
   switch (view_) {
     case PanelView::Login:
       login();
@@ -325,6 +341,7 @@ void DownloaderPanel::runRequest(std::function<std::function<void()>(std::stop_t
   }
   busy_ = true;
   setCursor(Qt::WaitCursor);
+  waitPoll_->start();
   update();
   const int number = ++lastRequest_;
   const uint64_t ticket = store_.requestTicket();
@@ -335,12 +352,41 @@ void DownloaderPanel::runRequest(std::function<std::function<void()>(std::stop_t
       if (number != lastRequest_) return;
       busy_ = false;
       unsetCursor();
+      showStoreWait();
       // Asked before the answer is applied: a message box the answer shows
       // paints the panel already without the loading note.
       update();
       apply();
     });
   }));
+}
+
+void DownloaderPanel::showStoreWait() {
+  const bool running = busy_ || (job_ && (view_ == PanelView::Downloading || view_ == PanelView::Copying));
+  if (!running) waitPoll_->stop();
+  const int seconds = running ? store_.retryWaitSeconds() : 0;
+  if (seconds == waitSeconds_) return;
+  waitSeconds_ = seconds;
+  if (seconds <= 0) {
+    waitNote_->hide();
+    return;
+  }
+  waitNote_->setText(storeWaitText(seconds));
+  placeWaitNote();
+  waitNote_->show();
+  waitNote_->raise();
+}
+
+// Where the view's own content would be: under the log-in's fields, over
+// the product list, over the job's log.
+void DownloaderPanel::placeWaitNote() {
+  const QRect area = view_ == PanelView::Login ? QRect(8, 306, 546, 40)
+                     : view_ == PanelView::List ? QRect(8, 84, 546, 282)
+                                                 : QRect(8, 98, 546, 284);
+  const int textWidth = waitNote_->fontMetrics().horizontalAdvance(waitNote_->text());
+  QRect note(0, 0, std::min(std::max(textWidth + 32, 320), area.width()), 36);
+  note.moveCenter(area.center());
+  waitNote_->setGeometry(note);
 }
 
 // The thread has handed over its answer and is ending.
@@ -362,9 +408,9 @@ void DownloaderPanel::login() {
     host_.showError(QStringLiteral("로그인"), QStringLiteral("아이디 패스워드는 1자리 이상 입력해 주세요."));
     return;
   }
-  runRequest([this, site, id, password](std::stop_token, uint64_t) -> std::function<void()> {
+  runRequest([this, site, id, password](std::stop_token, uint64_t ticket) -> std::function<void()> {
     RequestFailure failure;
-    bool loggedIn = store_.login(site, id, password, &failure);
+    bool loggedIn = store_.login(site, id, password, &failure, ticket);
     // The tab names are read once per log-in, here, off the window's
     // thread; a log-in whose tabs did not come shows nothing to choose
     // from, so it is told as not done.
@@ -496,6 +542,7 @@ TransferJob& DownloaderPanel::beginJob(PanelView view) {
   stopButton_->setEnabled(true);
   backButton_->setEnabled(false);
   job_ = std::make_unique<TransferJob>(*reports_);
+  waitPoll_->start();
   return *job_;
 }
 
@@ -506,6 +553,7 @@ void DownloaderPanel::stop() {
 void DownloaderPanel::jobEnded() {
   if (job_) job_->join();
   setView(PanelView::Finished);
+  showStoreWait();
   stopButton_->setEnabled(false);
   backButton_->setEnabled(true);
 }

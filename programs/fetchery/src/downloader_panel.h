@@ -36,6 +36,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QRadioButton;
+class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -77,6 +78,8 @@ class DownloaderPanel : public QWidget {
   PanelView view() const { return view_; }
   // True while a store request runs (the view waits for its answer).
   bool busy() const { return busy_; }
+  // The note saying how long the store asked to wait; hidden while none waits.
+  QLabel* waitNote() const { return waitNote_; }
   StoreAccess& store() { return store_; }
   int currentTab() const { return currentTab_; }
   QTreeWidget* productList() const { return list_; }
@@ -118,6 +121,10 @@ class DownloaderPanel : public QWidget {
   // (StoreAccess::requestTicket), both ended by a newer request.
   void runRequest(std::function<std::function<void()>(std::stop_token, uint64_t)> work);
   void requestEnded(int number);
+  // Shows or hides the wait note by what the store asked for; polled while
+  // a request or a job runs.
+  void showStoreWait();
+  void placeWaitNote();
   // Shows the progress view for a new job.
   TransferJob& beginJob(PanelView view);
   void jobEnded();
@@ -160,6 +167,11 @@ class DownloaderPanel : public QWidget {
   QPlainTextEdit* log_ = nullptr;
   SkinPushButton* stopButton_ = nullptr;
   SkinPushButton* backButton_ = nullptr;
+
+  // The store's asked-for wait, while a request or a job runs.
+  QLabel* waitNote_ = nullptr;
+  QTimer* waitPoll_ = nullptr;
+  int waitSeconds_ = 0;
 
   std::unique_ptr<JobReports> reports_;
   std::unique_ptr<TransferJob> job_;

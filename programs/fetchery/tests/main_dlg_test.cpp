@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QPlainTextEdit>
@@ -438,6 +439,51 @@ TEST_F(Window, ABusyReplyWithoutAPauseIsStillAskedAgain) {
   ASSERT_TRUE(waitUntil([&] { return !window->panel().busy() && list(*window).topLevelItemCount() > 0; }));
   EXPECT_TRUE(messages.empty());
   EXPECT_EQ(store.simulator().requestsOf("catalogue.product_list").size(), 2u);
+}
+
+// While the store keeps a request waiting (a busy reply naming 30 s), the
+// window says so where the log-in or the list would be, counting down; a
+// close, or another tab chosen, ends the wait at once: the request waiting
+// is never sent again, also not while the window goes.
+TEST_F(Window, AWaitTheStoreAskedForIsShownAndEndsAtACloseOrANewChoice) {
+  const struct {
+    const char* route;
+    PanelView view;
+    bool newChoice;  // another tab chosen before the close
+    size_t requests;  // of the route, once the window is gone
+  } cases[] = {
+      {"catalogue.login", PanelView::Login, false, 1},
+      {"catalogue.product_list", PanelView::List, false, 1},
+      // The tab chosen asks once more, and the waiting list never again.
+      {"catalogue.product_list", PanelView::List, true, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.route) + (c.newChoice ? " new choice" : " close"));
+    messages.clear();
+    CatalogueStore store(
+        {std::string("status_429:") + c.route + "*1", std::string("retry_after:") + c.route + "=30*1"});
+    auto window = makeWindow();
+    startLogIn(*window);
+    QLabel* note = window->panel().waitNote();
+    ASSERT_TRUE(waitUntil([&] { return note->isVisible(); }));
+    EXPECT_EQ(window->panel().view(), c.view);
+    EXPECT_TRUE(window->panel().busy());
+    const QString text = note->text();
+    EXPECT_TRUE(text.startsWith("스토어가 혼잡합니다. ") && text.endsWith("초 뒤 다시 시도합니다.")) << text.toStdString();
+    const int seconds = text.section(QLatin1Char(' '), 2, 2).chopped(1).toInt();
+    EXPECT_TRUE(seconds >= 1 && seconds <= 30) << seconds;
+    EXPECT_TRUE(window->panel().rect().contains(note->geometry()));
+    screenshot(*window, c.view == PanelView::Login ? "login-store-wait" : "list-store-wait");
+    if (c.newChoice) {
+      window->panel().selectTab(2);
+      waitForList(*window);
+      EXPECT_FALSE(note->isVisible());
+      EXPECT_EQ(list(*window).topLevelItemCount(), 1);
+    }
+    window.reset();
+    EXPECT_EQ(store.simulator().requestsOf(c.route).size(), c.requests);
+    EXPECT_TRUE(messages.empty());
+  }
 }
 
 // While the log-in reads a tab list that never ends, the log-in view says

@@ -2,6 +2,7 @@
 // every path by the owner below.
 #include "catalogue_requests.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "later_try.h"
@@ -136,7 +137,17 @@ bool TransferCancel::attach(QuvoWebbitHandle* client, std::optional<uint64_t> ti
 
 bool TransferCancel::pause(std::chrono::milliseconds pause, std::optional<uint64_t> ticket) {
   std::unique_lock lock(mutex_);
-  return !cancelCame_.wait_for(lock, pause, [&] { return cancelledFor(ticket); });
+  pauseEnds_ = std::chrono::steady_clock::now() + pause;
+  const bool cancelled = cancelCame_.wait_for(lock, pause, [&] { return cancelledFor(ticket); });
+  pauseEnds_.reset();
+  return !cancelled;
+}
+
+std::chrono::milliseconds TransferCancel::pauseLeft() {
+  std::lock_guard lock(mutex_);
+  if (!pauseEnds_) return std::chrono::milliseconds::zero();
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*pauseEnds_ - std::chrono::steady_clock::now());
+  return std::max(left, std::chrono::milliseconds::zero());
 }
 
 // The client is detached under the lock before it is freed, so a cancel

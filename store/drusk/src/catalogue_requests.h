@@ -56,6 +56,8 @@ class TransferCancel {
   // Waits `pause` before a request is sent again; false, at once, when a
   // cancel (of `ticket`, if given) comes first.
   bool pause(std::chrono::milliseconds pause, std::optional<uint64_t> ticket = std::nullopt);
+  // What is left of the pause under way; zero when none is.
+  std::chrono::milliseconds pauseLeft();
 
  private:
   bool cancelledFor(std::optional<uint64_t> ticket) const { return cancelled_ || (ticket && *ticket != tickets_); }
@@ -65,6 +67,7 @@ class TransferCancel {
   QuvoWebbitHandle* client_ = nullptr;
   bool cancelled_ = false;
   uint64_t tickets_ = 0;  // tickets below this one are cancelled
+  std::optional<std::chrono::steady_clock::time_point> pauseEnds_;
 };
 
 // What one text request ended with: the reply's text, or nothing and the

@@ -2,6 +2,7 @@
 // the handle's lock for its whole run (argument checks included, so a list
 // cannot change between the check and its use) and lets no exception out.
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -259,4 +260,12 @@ LUMENO_API int32_t Drusk_getLastRequestStatus(DruskHandle* handle) {
 LUMENO_API void Drusk_cancelRequest(DruskHandle* handle) {
   if (!handle) return;
   guarded([&] { handle->requestCancel.cancelTickets(); });
+}
+
+LUMENO_API int32_t Drusk_getRetryWait(DruskHandle* handle) {
+  if (!handle) return 0;
+  return guarded<int32_t>(0, [&] {
+    const auto left = std::max(handle->requestCancel.pauseLeft(), handle->downloadCancel.pauseLeft());
+    return static_cast<int32_t>(std::chrono::ceil<std::chrono::seconds>(left).count());
+  });
 }

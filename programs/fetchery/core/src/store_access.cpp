@@ -1,6 +1,8 @@
 // The catalogue as the bulk downloader shows it (see store_access.h).
 #include "fetchery/store_access.h"
 
+#include <algorithm>
+
 #include "fetchery/product_entry.h"
 #include "platform/text.h"
 #include "webbit/webbit.h"
@@ -19,14 +21,27 @@ RequestFailure lastFailure(DruskHandle* handle) {
 StoreAccess::~StoreAccess() { logout(); }
 
 bool StoreAccess::login(const std::u16string& site, const std::u16string& userId, const std::u16string& password,
-                        RequestFailure* failure) {
+                        RequestFailure* failure, std::optional<uint64_t> ticket) {
   if (failure) *failure = {};
   logout();
   std::lock_guard lock(mutex_);
   DruskHandle* handle = Drusk_new(site.c_str());
   if (!handle) return false;
-  if (!Drusk_login(handle, userId.c_str(), password.c_str())) {
-    if (failure) *failure = lastFailure(handle);
+  // Published before the ticket is looked at, so a cancel either is seen
+  // here or reaches the log-in's requests.
+  bool cancelled = false;
+  {
+    std::lock_guard swap(handleMutex_);
+    loggingIn_ = handle;
+    cancelled = ticket && *ticket != cancels_;
+  }
+  const bool loggedIn = !cancelled && Drusk_login(handle, userId.c_str(), password.c_str());
+  {
+    std::lock_guard swap(handleMutex_);
+    loggingIn_ = nullptr;
+  }
+  if (!loggedIn) {
+    if (failure) *failure = cancelled ? RequestFailure{QUVOWEBBIT_ERROR_OPERATION_CANCELLED, 0} : lastFailure(handle);
     Drusk_free(&handle);
     return false;
   }
@@ -240,6 +255,12 @@ void StoreAccess::cancelRequest() {
   ++cancels_;
   std::lock_guard lock(handleMutex_);
   Drusk_cancelRequest(handle_.load());
+  Drusk_cancelRequest(loggingIn_);
+}
+
+int StoreAccess::retryWaitSeconds() {
+  std::lock_guard lock(handleMutex_);
+  return std::max(Drusk_getRetryWait(handle_.load()), Drusk_getRetryWait(loggingIn_));
 }
 
 // The handle is only freed by logout, which the window never calls while a

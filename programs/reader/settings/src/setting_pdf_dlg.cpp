@@ -24,14 +24,13 @@ constexpr SettingsButtonPlace kButtons[] = {
 
 CSettingPdfDlg::CSettingPdfDlg(QWidget* owner, ReaderHost& host, std::function<void()> afterZoomIn,
                                std::function<void()> repaintWindow)
-    : SkinnedNoteDialog(owner, IDB_SETTINGS_PDF_BACKGROUND, kWidth, kHeight),
+    // Beside where a dialog would stand, so the page it zooms stays in view.
+    : SkinnedNoteDialog(owner, IDB_SETTINGS_PDF_BACKGROUND, kWidth, kHeight, QPoint(kWidth, 99)),
       host_(host),
       afterZoomIn_(std::move(afterZoomIn)),
       repaintWindow_(std::move(repaintWindow)) {
   SetDragBand(QRect(QPoint(1, 1), QPoint(279, 41)));
   SetEdgeFrame(QColor(70, 71, 75), 3);
-  // Beside where a dialog would stand, so the page it zooms stays in view.
-  move(pos() + QPoint(kWidth - 206, 0));
   for (const SettingsButtonPlace& place : kButtons) {
     auto* button = AddSettingsButton(*this, place);
     connect(button, &QAbstractButton::clicked, this, [this, id = place.id] {

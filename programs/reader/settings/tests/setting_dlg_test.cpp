@@ -284,6 +284,44 @@ TEST_F(SettingDlgTest, PreviewShowsTheSampleOnEachPaper) {
   }
 }
 
+// Both settings dialogs stand inside the reader's window at the widths it
+// allows, each of their controls with them: the text settings move in from
+// their usual place as far as the window's side asks, the image settings
+// fit at theirs.
+TEST_F(SettingDlgTest, TheDialogsStayInsideTheWindowAtEveryWidthItAllows) {
+  const struct {
+    int width;
+    int settingsLeft;  // from the window's left side
+    int imageLeft;
+  } cases[] = {{665, 20, 326}, {800, 155, 326}};
+  QWidget window;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    window.setGeometry(0, 0, c.width, 600);
+    window.show();
+    const QRect inside(window.mapToGlobal(QPoint(0, 0)), window.size());
+    auto allInside = [&](QWidget& dialog) {
+      EXPECT_TRUE(inside.contains(dialog.geometry())) << dialog.geometry().x() << "+" << dialog.width();
+      for (QWidget* control : dialog.findChildren<QWidget*>()) {
+        if (!control->isVisible()) continue;
+        const QRect shown(control->mapToGlobal(QPoint(0, 0)), control->size());
+        EXPECT_TRUE(inside.contains(shown)) << control->metaObject()->className() << " at " << shown.x();
+      }
+    };
+    CSettingDlg settings(&window, *host, [](const std::u16string&) { return true; },
+                         [] { return std::vector<std::u16string>{u"나눔고딕"}; });
+    settings.show();
+    EXPECT_EQ(settings.x() - inside.x(), c.settingsLeft);
+    allInside(settings);
+    if (c.width == 665) saveShot(settings, "settings_in_narrowest_window");
+    settings.hide();
+    CSettingPdfDlg image(&window, *host, [] {}, [] {});
+    image.show();
+    EXPECT_EQ(image.x() - inside.x(), c.imageLeft);
+    allInside(image);
+  }
+}
+
 TEST_F(SettingDlgTest, ImageDialogChoicesStayAfterCancel) {
   config->view.nextPageScale = 0;
   int afterZoom = 0, repaints = 0;

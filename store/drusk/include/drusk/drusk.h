@@ -140,3 +140,9 @@ LUMENO_API int32_t Drusk_getLastRequestStatus(DruskHandle* handle);
  * later run as usual.  A null handle does nothing; the caller keeps the
  * handle alive during the call. */
 LUMENO_API void Drusk_cancelRequest(DruskHandle* handle);
+
+/* The seconds, rounded up, until a request or download of handle that the
+ * store asked to wait (a busy reply naming a pause) is sent again; 0 when
+ * none waits, and for a null handle.  From any thread, without waiting for
+ * the handle's lock, so a window can say how long the store keeps it. */
+LUMENO_API int32_t Drusk_getRetryWait(DruskHandle* handle);

@@ -63,8 +63,9 @@ class StoreAccess {
   // Logs in anew (an earlier log-in is ended first); true when logged in.
   // `failure` (may be null) receives why the log-in's request came to
   // nothing (all zero when the store answered, refusing or not).
+  // With a ticket, the log-in is not sent once that ticket was cancelled.
   bool login(const std::u16string& site, const std::u16string& userId, const std::u16string& password,
-             RequestFailure* failure = nullptr);
+             RequestFailure* failure = nullptr, std::optional<uint64_t> ticket = std::nullopt);
   void logout();
   bool loggedIn() const;
   bool isAdult();
@@ -107,8 +108,12 @@ class StoreAccess {
   // A request's claim on the store, taken as the request starts.
   uint64_t requestTicket() const { return cancels_.load(); }
   // Ends the store requests of every ticket taken so far (any thread): a
-  // call waiting for one answers soon as on a network failure.
+  // call waiting for one answers soon as on a network failure.  A log-in
+  // under way is ended too.
   void cancelRequest();
+  // The seconds until a request the store asked to wait for is sent again
+  // (a log-in's included); 0 when none waits.  From any thread.
+  int retryWaitSeconds();
   // Cancels the download running now and refuses later ones (any thread),
   // until resumeDownloads.
   void cancelDownloads();
@@ -129,6 +134,9 @@ class StoreAccess {
   std::mutex handleMutex_;
   std::atomic<uint64_t> cancels_{0};
   std::atomic<DruskHandle*> handle_{nullptr};
+  // The handle of a log-in under way, reached like handle_ under
+  // handleMutex_ so a cancel and the wait's count reach the log-in too.
+  DruskHandle* loggingIn_ = nullptr;
   int storeTabCount_ = 0;
   int currentTab_ = 0;
   // The store tab whose list the handle holds, read whole; -1 for none.

@@ -4,8 +4,10 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "ui/interface_font.h"
 #include "ui/skin_pixmap.h"
@@ -27,14 +29,30 @@ class ListRowDelegate : public QStyledItemDelegate {
   }
 };
 
+// `box` moved left and up as far as it must to end inside `area`, never
+// past the area's left or top side.
+QRect keptInside(QRect box, const QRect& area) {
+  box.moveLeft(std::max(std::min(box.left(), area.right() + 1 - box.width()), area.left()));
+  box.moveTop(std::max(std::min(box.top(), area.bottom() + 1 - box.height()), area.top()));
+  return box;
+}
+
 }  // namespace
 
+// The dialog stands at its offset from the owner's corner where it fits;
+// in a narrower or shorter window (or one near the screen's side) it moves
+// in, so every control of it is inside the window.
 SkinnedNoteDialog::SkinnedNoteDialog(QWidget* owner, int background, int width, int height, QPoint offset)
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), background_(background) {
   setModal(true);
   setFont(QFont(lumeno::ui::kInterfaceFontFamily, 9));
   const QPoint origin = owner ? owner->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
-  setGeometry(origin.x() + offset.x(), origin.y() + offset.y(), width, height);
+  QRect box(origin + offset, QSize(width, height));
+  if (owner) {
+    if (const QScreen* screen = owner->screen()) box = keptInside(box, screen->availableGeometry());
+    box = keptInside(box, QRect(origin, owner->size()));
+  }
+  setGeometry(box);
   setFixedSize(width, height);
 }
 

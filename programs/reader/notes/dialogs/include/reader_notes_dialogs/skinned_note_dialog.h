@@ -1,7 +1,8 @@
 // The frame the reader's skinned dialogs share (the memo dialog, the note
 // lists, the settings, reading and purchase dialogs): a frameless modal
 // dialog placed at an offset from its owner's top-left corner (206 right and
-// 99 down unless told), painted with a background bitmap of the reader's
+// 99 down unless told; moved in where that would pass the owner's or the
+// screen's side), painted with a background bitmap of the reader's
 // skin, dragged by its top band (1..287 × 1..45 unless set otherwise), with
 // skinned image buttons.
 #pragma once
