@@ -9,7 +9,6 @@
 // among the messages.  When the queue has run empty and its rows are
 // written, the last entry that asked to be opened is opened and the
 // collected messages are shown together.
-#include <cerrno>
 #include <filesystem>
 
 #include "book_file_down_dlg.h"
@@ -19,6 +18,7 @@
 #include "shelf/book_file_download.h"
 #include "shelf/shelf_time.h"
 #include "shelfapp/book_file_state.h"
+#include "shelfapp/download_failure_words.h"
 #include "shelfapp/library_rules.h"
 #include "storebook/book_kinds.h"
 #include "thumbnail_list_ctrl.h"
@@ -175,10 +175,11 @@ void CSub1Dlg::onDownloadError(BookDTO& entry, int32_t code, std::u16string_view
   entry.setFileName({});
   refreshEntry(entry);
   if (!errorText_.isEmpty()) errorText_ += QLatin1Char('\n');
+  // The store's own message where it gave one, else the cause in words.
   errorText_ += QStringLiteral("%1 오류가 발생 하였습니다.\n오류코드:%2 %3")
                     .arg(QString::fromStdU16String(entry.getTitle()))
                     .arg(code)
-                    .arg(ui::ToQString(message));
+                    .arg(ui::ToQString(message.empty() ? shelfapp::downloadFailureCause(code) : message));
   startChange(
       [library = shelf_->getLibraryRef(), id = entry.getDownloadId()] {
         const FW::RefPtr<DownloadDTO> reset = DownloadDTO::create();
@@ -247,26 +248,10 @@ void CSub1Dlg::onDownloadDone(BookDTO& entry) {
 
 // Told as the download's other failures are, with what the person can do.
 void CSub1Dlg::addUnnamedDownload(const BookDTO& entry, std::error_code naming) {
-  QString cause;
-  switch (naming.value()) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      cause = QStringLiteral("디스크의 남은 공간을 확인해 주세요.");
-      break;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      cause = QStringLiteral("책 폴더에 쓸 수 없습니다.\n읽기 전용 디스크인지, 쓰기 권한을 확인해 주세요.");
-      break;
-    default:
-      cause = QStringLiteral("책 폴더에 쓰는 중 오류가 났습니다.(오류코드:%1)\n잠시 뒤 다시 시도해 주세요.")
-                  .arg(naming.value());
-      break;
-  }
   if (!errorText_.isEmpty()) errorText_ += QLatin1Char('\n');
   errorText_ += QStringLiteral("%1 다운로드에 실패하였습니다.\n받은 파일을 책 폴더에 저장하지 못하였습니다.\n%2")
-                    .arg(QString::fromStdU16String(entry.getTitle()), cause);
+                    .arg(QString::fromStdU16String(entry.getTitle()),
+                         ui::ToQString(shelfapp::namingFailureCause(naming)));
 }
 
 void CSub1Dlg::addUnrecordedDownload(const BookDTO& entry, SQLiteFailure cause) {

@@ -182,7 +182,9 @@ TEST_F(StoreFaults, ACutBookDownloadIsReportedAndTheRetryCompletesIt) {
   view().onEntryDoubleClicked(index);
   EXPECT_EQ(entry->getDownloadState(), 1);
   ASSERT_TRUE(testing::waitUntil([&] { return !viewToast().empty(); }));
-  EXPECT_EQ(viewToast(), (std::vector<std::u16string>{title + u" 오류가 발생 하였습니다.\n", u"오류코드:12030 "}));
+  EXPECT_EQ(viewToast(), (std::vector<std::u16string>{title + u" 오류가 발생 하였습니다.\n",
+                                                      u"오류코드:12030 받는 중에 스토어와의 연결이 끊어졌습니다.\n",
+                                                      u"잠시 뒤 다시 시도해 주세요."}));
   EXPECT_EQ(view().toast()->duration(), 5000);
   testing::saveScreenshot(*view().toast(), QStringLiteral("fault-cut-download"));
   EXPECT_EQ(entry->getDownloadState(), 0);
@@ -209,6 +211,38 @@ TEST_F(StoreFaults, ACutBookDownloadIsReportedAndTheRetryCompletesIt) {
   EXPECT_EQ(library().getAllBookCount(), booksBefore);
   EXPECT_EQ(libraryRows(library()), before);
   EXPECT_EQ(surroundings_.simulator().requestsOf("shelf.book_file").size(), 2u);
+}
+
+// A book the books folder cannot take is told with the cause after its
+// code, as a file that cannot take its name is: where the part file would
+// go stands a folder, which the system refuses as it refuses a read-only
+// folder (root, who runs the tests, may write any folder).  Nothing is
+// left and the book stays to be fetched again.
+TEST_F(StoreFaults, ADownloadTheBooksFolderRefusesIsToldByItsCause) {
+  openWindowOverTheLibrary();
+  if (!view().adultView()) view().onAdultSwitch();
+  int index = -1;
+  ASSERT_TRUE(testing::waitUntil([&] {
+    for (size_t i = 0; i < view().items().size(); ++i)
+      if (view().items()[i] && view().items()[i]->getBookNum() == u"100000001") index = static_cast<int>(i);
+    return index >= 0;
+  }));
+  const FW::RefPtr<BookDTO> entry = view().items()[index];
+  const std::filesystem::path finished = bookFolder() / "10000000101.qzb";
+  const std::filesystem::path partPlace = bookFolder() / "10000000101.qzb.unlisted.part";
+  std::filesystem::create_directories(partPlace);
+
+  view().onEntryDoubleClicked(index);
+  ASSERT_TRUE(testing::waitUntil([&] { return !viewToast().empty(); }));
+  EXPECT_EQ(viewToast(), (std::vector<std::u16string>{entry->getTitle() + u" 오류가 발생 하였습니다.\n",
+                                                      u"오류코드:5 책 폴더에 쓸 수 없습니다.\n",
+                                                      u"읽기 전용 디스크인지, 쓰기 권한을 확인해 주세요."}));
+  testing::saveScreenshot(*view().toast(), QStringLiteral("fault-books-folder-refused"));
+  EXPECT_EQ(entry->getDownloadState(), 0);
+  EXPECT_FALSE(std::filesystem::exists(finished));
+  auto stored = library().selectBookByBookFile(u"100000001", u"01", u"0");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->getFileName(), u"");
 }
 
 // A store link whose list comes back as an HTML page: only the window's
