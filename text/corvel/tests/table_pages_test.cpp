@@ -371,13 +371,20 @@ INSTANTIATE_TEST_SUITE_P(
                    "<td>extrapolation</td></tr><tr><td>Differentiation</td><td>integration</td></tr></table>"
                    "</td></tr></table>",
                    "td { padding: 5px; border: 1px solid #000 }", ""},
-        // A label with padding and a border in a cell that keeps its line.
+        // A label with padding and a border, beginning a cell that keeps its
+        // line, beside a cell of many lines.
         TableShape{"a_label_that_does_not_wrap", 350,
-                   "<table><tr><td class=\"r\">static <span class=\"m\">inline</span></td><td>A description "
-                   "of the function that goes on over several lines of the wide cell beside it.</td></tr></table>",
+                   "<table><tr><td class=\"r\"><span class=\"m\">inline</span> static</td><td>A description "
+                   "of the function that goes on over several lines of the wide cell beside it, and on over "
+                   "several more lines of the cell, and on and on over yet more lines of it.</td></tr></table>",
                    "td.r { white-space: nowrap } span.m { padding: 2px 9px; border: 2px solid #000; "
                    "margin-left: 3px }",
                    "inline"},
+        TableShape{"a_cell_that_does_not_wrap", 350,
+                   "<table><tr><td class=\"r\">one two three</td><td>A description of the function that goes on "
+                   "over several lines of the wide cell beside it, and on over several more lines of the cell, and "
+                   "on and on over yet more lines of it.</td></tr></table>",
+                   "td.r { white-space: nowrap }", "one two three"},
         // The words alone need more than the page: they break in their cells.
         TableShape{"words_wider_than_the_page", 300,
                    "<table><tr><td>Unenumerated</td><td>collieries</td><td>Northumberland</td></tr></table>",
