@@ -390,9 +390,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "<table><tr><td>Unenumerated</td><td>collieries</td><td>Northumberland</td></tr></table>",
                    "td { padding: 10px }", ""},
         TableShape{"hyphens_and_word_break_opportunities", 300,
-                   "<table><tr><td>state-of-the-art-machinery</td><td>long<wbr/>compound<wbr/>identifier</td>"
-                   "<td>short</td></tr></table>",
-                   "", "short"}),
+                   "<table><tr><td>state-of-the-art-machinery</td><td>longer<wbr/>compound<wbr/>identifiers<wbr/>"
+                   "together</td><td>short</td></tr></table>",
+                   "", "identifiers"}),
     [](const ::testing::TestParamInfo<TableShape>& info) { return std::string(info.param.name); });
 
 // The words with their padding need more than the page's width: the table
