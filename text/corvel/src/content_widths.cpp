@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
+#include "break_chances.h"
 #include "corvel/pellin.h"
+#include "corvel/render_document.h"
 #include "corvel/style_record.h"
 #include "corvel/text_values.h"
 #include "layout_walk.h"
@@ -16,15 +19,36 @@ namespace {
 
 bool isBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 
-// Ideographs, kana and Hangul break between any two characters, so each
-// stands as a word of its own.
-bool breaksAround(char16_t c) { return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7A3); }
-
 int32_t widthOf(ITavik* font, std::u16string_view text) {
   if (!font || text.empty()) return 0;
   SIZE size{0, 0};
   Tavik_getSize(font, text.data(), int32_t(text.size()), &size);
   return size.cx;
+}
+
+// The width a piece of text takes at a line's end: its blanks hang there,
+// and a soft hyphen ending it shows as a hyphen.
+int32_t pieceWidthOf(ITavik* font, std::u16string_view piece) {
+  while (!piece.empty() && isBlank(piece.back())) piece.remove_suffix(1);
+  const int32_t hyphen = !piece.empty() && piece.back() == kSoftHyphen ? widthOf(font, u"-") : 0;
+  return std::min(widthOf(font, piece) + hyphen, kLengthLimit);
+}
+
+int32_t wordBreakOf(const CPellin* element) {
+  for (; element; element = element->parent)
+    if (element->style && !element->style->text.wordBreak.empty()) return element->style->text.wordBreakCode;
+  return kWordBreakNormal;
+}
+
+// The margin, border and padding on one side of `element`, in pixels.
+int32_t sideEdgeOf(const CPellin& element, BoxSide side) {
+  const StyleRecord& style = styleOf(&element);
+  const BoxStyle& box = style.box;
+  const int32_t em = style.font.sizePx;
+  int64_t sum = std::max(box.paddingPx[side], 0);
+  sum += std::max(cssLengthOrPercentToPixels(box.margin[side], 0, em), 0);
+  sum += std::max(cssLengthOrPercentToPixels(box.border[side].widthText, 0, em), 0);
+  return int32_t(std::min<int64_t>(sum, kLengthLimit));
 }
 
 class Measure {
@@ -62,7 +86,14 @@ class Measure {
     if (display == kDisplayInlineBlock) return onLine(contentWidthsOf(context_, element));
     if (display == kDisplayTableCell || display == kDisplayTable)
       return lineOfItsOwn(contentWidthsOf(context_, element));
-    if (display == kDisplayInline) return contents(element);
+    if (element.name == u"wbr") return endWord();
+    // An inline element's margins, borders and padding stand on the line
+    // beside its first and last pieces, in the word they are part of.
+    if (display == kDisplayInline) {
+      besideWord(sideEdgeOf(element, kSideLeft));
+      contents(element);
+      return besideWord(sideEdgeOf(element, kSideRight));
+    }
     // A block inside stands on lines of its own, as wide as its content and
     // its own margins, borders and padding beside it (a list's indent, a
     // quotation's margins).
@@ -90,22 +121,37 @@ class Measure {
     widths_.total += box.total;
   }
 
-  // A word goes on into the next text, of this element or another, until a
-  // space: "12,000.00" may be kept as several texts, and "<i>John</i>'s" is
-  // one word.
+  void besideWord(int32_t width) {
+    word_ = std::min(word_ + width, kLengthLimit);
+    line_ = std::min(line_ + width, kLengthLimit);
+  }
+
+  // The pieces of a text are parted where a line may end in running text
+  // (break_chances.h).  The last piece goes on into the next text, of this
+  // element or another, unless a blank or a CJK letter ends it: "12,000.00"
+  // may be kept as several texts, and "<i>John</i>'s" is one word.  Text
+  // that does not wrap (`nowrap`) is one piece with its blanks, across its
+  // elements too.
   void text(const CPellinChunk& chunk) {
     ITavik* font = selectRenderer(context_, chunk.parent);
     const std::u16string_view text = chunk.text;
-    line_ += widthOf(font, text);
+    if (text.empty()) return;
+    const int32_t width = widthOf(font, text);
+    line_ = std::min(line_ + width, kLengthLimit);
+    if (inheritedWhiteSpaceCode(chunk.parent) == kWhiteSpaceNowrap) {
+      word_ = std::min(word_ + width, kLengthLimit);
+      return;
+    }
+    const std::vector<uint8_t> chances = breakChancesOf(text, wordBreakOf(chunk.parent));
     size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-      if (!isBlank(text[i]) && !breaksAround(text[i])) continue;
-      word_ += widthOf(font, text.substr(start, i - start));
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+      if (!chances[i]) continue;
+      word_ = std::min(word_ + pieceWidthOf(font, text.substr(start, i + 1 - start)), kLengthLimit);
       endWord();
-      if (breaksAround(text[i])) widths_.least = std::max(widths_.least, widthOf(font, text.substr(i, 1)));
       start = i + 1;
     }
-    word_ = std::min(word_ + widthOf(font, text.substr(start)), kLengthLimit);
+    word_ = std::min(word_ + pieceWidthOf(font, text.substr(start)), kLengthLimit);
+    if (isBlank(text.back()) || isCjkLetter(text.back())) endWord();
   }
 
   void picture(const CPellin& element) {
@@ -139,15 +185,7 @@ class Measure {
 }  // namespace
 
 int32_t horizontalEdgesOf(const CPellin& element) {
-  const StyleRecord& style = styleOf(&element);
-  const BoxStyle& box = style.box;
-  const int32_t em = style.font.sizePx;
-  int32_t sum = box.paddingPx[kSideLeft] + box.paddingPx[kSideRight];
-  for (const BoxSide side : {kSideLeft, kSideRight}) {
-    sum += std::max(cssLengthOrPercentToPixels(box.margin[side], 0, em), 0);
-    sum += std::max(cssLengthOrPercentToPixels(box.border[side].widthText, 0, em), 0);
-  }
-  return std::clamp(sum, 0, kLengthLimit);
+  return std::min(sideEdgeOf(element, kSideLeft) + sideEdgeOf(element, kSideRight), kLengthLimit);
 }
 
 ContentWidths contentWidthsOf(LayoutContext& context, const CPellin& element) {

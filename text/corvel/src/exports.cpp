@@ -164,7 +164,6 @@ LUMENO_API bool EpubRender_draw(EpubRender* render, const char16_t* name, int32_
     auto drawAt = [&](HDC target, const RECT& at, EpubScrapDrawCallback scrapTo, void* scrapData) {
       CMarothRender renderer(r, *loaded, page, target, at);
       if (target) target->setBkMode(TRANSPARENT);
-      const SideCut cut(target, at, loaded->layout->drawnPastItsSide ? loaded->layout->pageWidth : -1);
       renderer.drawPage();
       // The list may change under a callback; draw from a copy.
       for (const ScrapRecord& scrap : r.scraps.of(documentName)) renderer.drawRange(scrap, scrapTo, scrapData);

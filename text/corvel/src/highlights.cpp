@@ -67,7 +67,6 @@ void drawSelection(EpubRender& render, LoadedDocument& loaded, HDC dc, const REC
     page = drawn->page;
   }
   CMarothRender renderer(render, loaded, page, dc, area);
-  const SideCut cut(dc, area, layout.drawnPastItsSide ? layout.pageWidth : -1);
   renderer.drawRange(ScrapRecord{EPUB_SCRAP_FILL, loaded.document->name, first, end, color, alpha}, nullptr, nullptr);
 }
 

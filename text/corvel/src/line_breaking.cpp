@@ -15,6 +15,7 @@
 // layout stops between runs.
 #include <algorithm>
 
+#include "break_chances.h"
 #include "corvel/glyph_source.h"
 #include "corvel/html_dictionary.h"
 #include "corvel/pellin.h"
@@ -111,14 +112,6 @@ void showHyphenAtLineEnd(CAnonymousBox& run) {
   if (run.parent) run.parent->dirty = 1;
 }
 
-// Hangul, kana and the CJK ideographs: letters that keep-all holds
-// together (elsewhere a line may break between any two of them).
-bool isCjkLetter(char16_t c) {
-  return (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F) ||
-         (c >= 0xA960 && c <= 0xA97F) || (c >= 0xD7B0 && c <= 0xD7FF) || (c >= 0x3040 && c <= 0x30FF) ||
-         (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF);
-}
-
 // Units of `text` that fit in `width` breaking where word-break allows:
 // anywhere (break-all), at the line-break opportunities, or those but not
 // between two CJK letters (keep-all: a Korean word breaks only at its
@@ -127,8 +120,7 @@ int32_t fitWords(ITavik* font, std::u16string_view text, int32_t width, SIZE& si
   size = SIZE{0, 0};
   int32_t n = Tavik_getLineSize(font, text.data(), int32_t(text.size()), width, &size,
                                 wordBreak == kWordBreakBreakAll);
-  if (wordBreak != kWordBreakKeepAll || n <= 0 || size_t(n) >= text.size() || !isCjkLetter(text[size_t(n) - 1]) ||
-      !isCjkLetter(text[size_t(n)]))
+  if (n <= 0 || size_t(n) >= text.size() || !wordBreakHolds(wordBreak, text[size_t(n) - 1], text[size_t(n)]))
     return n;
   const size_t blank = text.substr(0, size_t(n)).find_last_of(u" \t");
   n = blank == std::u16string_view::npos ? 0 : int32_t(blank + 1);

@@ -62,24 +62,6 @@ const CLineBox* lineOf(const IBox& box) {
   return static_cast<const CLineBox*>(line);
 }
 
-SideCut::SideCut(HDC dc, const RECT& area, int32_t pageWidth) {
-  if (!dc || pageWidth < 0 || !dc->bitmap()) return;
-  dc_ = dc;
-  before_ = dc->clipBox();
-  const lumeno::Bitmap& bitmap = *dc->bitmap();
-  wasCut_ = before_.left > 0 || before_.top > 0 || before_.right < bitmap.width() || before_.bottom < bitmap.height();
-  dc->setClipRect(RECT{std::max<int32_t>(before_.left, area.left), before_.top,
-                       std::min<int32_t>(before_.right, area.left + pageWidth), before_.bottom});
-}
-
-SideCut::~SideCut() {
-  if (!dc_) return;
-  if (wasCut_)
-    dc_->setClipRect(before_);
-  else
-    dc_->resetClip();
-}
-
 CMarothRender::CMarothRender(EpubRender& render, LoadedDocument& loaded, int32_t page, HDC dc, const RECT& area)
     : render_(render),
       loaded_(loaded),

@@ -66,24 +66,6 @@ class CMarothRender {
   std::unordered_map<const CBlockBox*, CLineBox*> markerLines_;
 };
 
-// While it lives, drawing on `dc` stays between the sides of a page
-// `pageWidth` wide drawn at `area`, within what the device context was
-// limited to, which comes back after; a width below 0 cuts nothing.  Pages
-// of a box standing past the page's side are drawn so, as the page beside
-// them in a spread is not theirs.
-class SideCut {
- public:
-  SideCut(HDC dc, const RECT& area, int32_t pageWidth);
-  ~SideCut();
-  SideCut(const SideCut&) = delete;
-  SideCut& operator=(const SideCut&) = delete;
-
- private:
-  HDC dc_ = nullptr;
-  RECT before_{};
-  bool wasCut_ = false;
-};
-
 // The first line box inside a block in document order, past blocks that hold
 // no line.
 CLineBox* firstLineOf(CBlockBox& block);

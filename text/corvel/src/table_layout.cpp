@@ -148,13 +148,44 @@ std::vector<Column> columnsOf(LayoutContext& context, const CPellin& table, int3
   return columns;
 }
 
-// Shares `width`, at least the columns' words together, among them: beyond
-// their widest in proportion to it; between their narrowest and widest in
-// proportion to the difference; below their narrowest, where the cells'
-// side padding yields to their words, in proportion to what yields.
+// The last resort when the columns' words alone need more than `width`:
+// the widest columns narrow down to one width they all keep, the others
+// keeping theirs, so the table fits and their widest pieces break inside
+// their cells.
+std::vector<int32_t> brokenColumnWidths(const std::vector<Column>& columns, int32_t width) {
+  std::vector<int32_t> bare;
+  for (const Column& column : columns) bare.push_back(column.bare);
+  std::sort(bare.begin(), bare.end());
+  // The width every column wider than it narrows to: the columns narrower
+  // keep theirs, the rest share what is left evenly.
+  int64_t kept = 0, cap = 0;
+  size_t narrower = 0;
+  for (; narrower < bare.size(); ++narrower) {
+    const int64_t wider = int64_t(bare.size() - narrower);
+    cap = (width - kept) / wider;
+    if (cap <= bare[narrower]) break;
+    kept += bare[narrower];
+  }
+  std::vector<int32_t> widths;
+  int64_t given = 0;
+  for (const Column& column : columns) {
+    widths.push_back(int32_t(std::max<int64_t>(std::min<int64_t>(column.bare, cap), 0)));
+    given += widths.back();
+  }
+  // What the even shares left goes to the narrowed columns, a pixel each.
+  for (size_t i = 0; i < columns.size() && given < width; ++i)
+    if (columns[i].bare > widths[i]) ++widths[i], ++given;
+  return widths;
+}
+
+// Shares `width` among the columns: beyond their widest in proportion to
+// it; between their narrowest and widest in proportion to the difference;
+// below their narrowest, where the cells' side padding yields to their
+// words, in proportion to what yields; below their words, the widest break.
 std::vector<int32_t> columnWidths(const std::vector<Column>& columns, int32_t width) {
   const Column together = widthsTogether(columns.begin(), columns.end());
   const int64_t least = together.least, most = together.most, bare = together.bare;
+  if (bare > width) return brokenColumnWidths(columns, width);
   std::vector<int32_t> widths;
   int64_t given = 0;
   for (const Column& column : columns) {
@@ -237,16 +268,19 @@ void startTable(LayoutContext& context, CPellin& element) {
   const int32_t room = std::max(table.width - table.edgeLeft - table.edgeRight, 0);
   const std::vector<Column> columns = columnsOf(inside, element, room);
   if (columns.size() < 2) return;
-  const int32_t gaps = kColumnGap * int32_t(columns.size() - 1);
   const Column together = tableWidths(columns);
   // A set width narrower than the longest words says nothing of the table, as a cell's does not.
   const int32_t set = styleOf(&element).box.widthPx;
   const int32_t wanted = set != kAutoLength && set >= together.least ? set : together.most;
-  // No narrower than its columns' longest words, the cells' padding
-  // yielding to them first, as a block's side edges yield to its text: a
-  // wider table stands past the page's side.
-  const int32_t width = std::max(std::min(wanted, room), together.bare);
-  if (width > room) state.layout->drawnPastItsSide = true;
+  // Never wider than its room: past the columns' longest words the cells'
+  // padding yields first, as a block's side edges yield to its text, then
+  // the widest words break inside their cells, and the gaps between the
+  // columns narrow to leave the columns most of the room.
+  const int32_t width = std::min(wanted, room);
+  const int32_t gap = together.bare <= width
+                          ? kColumnGap
+                          : std::clamp(width / (4 * int32_t(columns.size())), 0, kColumnGap);
+  const int32_t gaps = gap * int32_t(columns.size() - 1);
   table.contentWidth = width;
   inside.availableWidth = width;
   TableGrid grid;
@@ -264,7 +298,7 @@ void startTable(LayoutContext& context, CPellin& element) {
   int32_t left = 0;
   for (const int32_t columnWidth : grid.columnWidth) {
     grid.columnLeft.push_back(left);
-    left += columnWidth + kColumnGap;
+    left += columnWidth + gap;
   }
   state.tables.push_back(std::move(grid));
 }

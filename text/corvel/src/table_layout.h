@@ -1,15 +1,17 @@
 // Tables laid out as grids: each row's cells stand side by side in columns
 // sized from their content, as CSS 2.1's automatic table layout sizes
 // them, a cell spanning rows keeping its columns in the rows below it as
-// HTML's table model places cells.  A column is never narrower than its
-// longest word with the cells' padding and borders while the columns fit
-// the page; past that the cells' side padding yields to the words, and a
-// table whose words alone need more than the page's width stands past the
-// page's side, where drawing cuts it, so no word is ever split.  A cell is
-// laid out whole, as a float is, and its row
-// starts the next page when it does not fit below the rows before it, going
-// on over the pages after when it is taller than a page; the boxes stay
-// blocks of the element tree, so objects are counted as for any block.
+// HTML's table model places cells.  A column is never narrower than the
+// widest piece of its text a line cannot break, with the cells' padding and
+// borders, while the columns fit the page; past that the cells' side
+// padding yields to the words, and a table whose words alone need more
+// than the page's width narrows its widest columns, their words breaking
+// inside their cells: the table always stands on the page, so every word
+// of every column is read there.  A cell is laid out whole, as a float is,
+// and its row starts the next page when it does not fit below the rows
+// before it, going on over the pages after when it is taller than a page;
+// the boxes stay blocks of the element tree, so objects are counted as for
+// any block.
 // Only the layout files include this.
 #pragma once
 

@@ -1,7 +1,7 @@
 // Tables as grids, on layouts made with the fixed-advance renderers (17 px
 // font: letters 8 px, spaces 4 px) on a page 300 px wide: cells side by
 // side in their row, never narrower than their longest word while the
-// columns fit, the table on the page, rows kept whole on a page.
+// columns fit, the table always on the page, rows kept whole on a page.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,6 +24,19 @@ std::vector<CBlockBox*> cellsOf(CBlockBox& row) {
   return cells;
 }
 
+// The letters of a text or markup in order, without its blanks and tags.
+std::u16string lettersOf(std::u16string_view text) {
+  std::u16string letters;
+  bool inTag = false;
+  for (const char16_t unit : text) {
+    if (unit == u'<' || unit == u'>')
+      inTag = unit == u'<';
+    else if (!inTag && unit != u' ')
+      letters += unit;
+  }
+  return letters;
+}
+
 std::set<std::u16string> wordsOf(std::u16string_view text) {
   std::set<std::u16string> words;
   size_t start = 0;
@@ -38,8 +51,8 @@ std::set<std::u16string> wordsOf(std::u16string_view text) {
 struct TableCase {
   const char* name;
   const char* css;
-  // Whether the columns' longest words with their cells' edges fit the page.
-  bool onThePage;
+  // Whether the columns' longest words fit the page, so none is broken.
+  bool wordsWhole;
 };
 
 // Three rows of three cells, as a word processor writes them.
@@ -80,12 +93,14 @@ TEST_P(TableGrids, CellsStandSideBySideOnThePageAndKeepTheirWords) {
       }
     }
     EXPECT_GE(cells.front()->x, 0);
-    if (GetParam().onThePage)
-      EXPECT_LE(cells.back()->x + cells.back()->outerWidth(), kPageWidth);
-    else
-      EXPECT_GT(cells.back()->x + cells.back()->outerWidth(), kPageWidth);
+    EXPECT_LE(cells.back()->x + cells.back()->outerWidth(), kPageWidth);
   }
-  // No word is broken: every line shows whole words of the text.
+  // Every letter is shown, in order; while the words fit, every line shows
+  // whole words of the text.
+  std::u16string shown;
+  for (const std::u16string& line : lineTexts(layout)) shown += line;
+  EXPECT_EQ(lettersOf(shown), lettersOf(lumeno::utf8ToUtf16(kTableWords)));
+  if (!GetParam().wordsWhole) return;
   const std::set<std::u16string> words = wordsOf(lumeno::utf8ToUtf16(kTableWords));
   for (const std::u16string& line : lineTexts(layout))
     for (const std::u16string& word : wordsOf(line)) EXPECT_TRUE(words.count(word)) << lumeno::utf16ToUtf8(line);
@@ -105,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
         // padding yields to the words.
         TableCase{"words_and_padding_past_the_page",
                   "td.a { padding-right: 60px } td.b { padding-right: 60px } td.c { padding-right: 60px }", true},
-        // Longest words alone wider together than the page: the table stands past the page's side.
+        // Longest words alone wider together than the page: the widest
+        // break inside their cells, and the table stays on the page.
         TableCase{"words_past_the_page", "td { font-size: 40px }", false}),
     [](const testing::TestParamInfo<TableCase>& info) { return std::string(info.param.name); });
 
@@ -194,7 +210,7 @@ struct LongWordsCase {
   const char* name;
   std::string body;
   std::string css;
-  // Whether the columns' longest words fit the column.
+  // Whether the columns' longest words fit the column, so none is broken.
   bool fits;
 };
 
@@ -202,10 +218,11 @@ void PrintTo(const LongWordsCase& c, std::ostream* out) { *out << c.name; }
 
 class TablesOfLongWords : public testing::TestWithParam<LongWordsCase> {};
 
-// Every line of every cell shows whole words, each column's cells stand one
-// above the other, and a cell is at least as wide as its longest word: a
-// table whose words need more than the column, the cells' padding yielding
-// to them, stands past its side rather than split a word.
+// Each column's cells stand one above the other within the column, and
+// while the words fit every line of every cell shows whole words and a
+// cell is at least as wide as its longest word, the cells' padding
+// yielding to them; a table whose words need more than the column breaks
+// its widest inside their cells, every letter shown in order.
 TEST_P(TablesOfLongWords, KeepEveryWordWholeInItsColumn) {
   const LongWordsCase& c = GetParam();
   LayoutFixture fixture(kSpreadColumn, 4000);
@@ -223,10 +240,15 @@ TEST_P(TablesOfLongWords, KeepEveryWordWholeInItsColumn) {
   for (char16_t& unit : source)
     if (unit == u'<' || unit == u'>') unit = u' ';
   const std::set<std::u16string> written = wordsOf(source);
-  for (const std::u16string& line : lineTexts(layout))
+  std::u16string shown;
+  for (const std::u16string& line : lineTexts(layout)) {
+    shown += line;
+    if (!c.fits) continue;
     for (const std::u16string& word : wordsOf(line))
       EXPECT_TRUE(written.count(word)) << "\"" << lumeno::utf16ToUtf8(word) << "\" of line \""
                                        << lumeno::utf16ToUtf8(line) << "\" is not a word of the table";
+  }
+  EXPECT_EQ(lettersOf(shown), lettersOf(lumeno::utf8ToUtf16(c.body)));
   int32_t right = 0;
   std::map<const IBox*, std::vector<int32_t>> columnLefts;  // of the first row of each table
   for (CBlockBox* row : blocksNamed(layout, u"tr")) {
@@ -236,7 +258,7 @@ TEST_P(TablesOfLongWords, KeepEveryWordWholeInItsColumn) {
       right = std::max(right, cell.x + cell.outerWidth());
       if (i > 0) EXPECT_GE(cell.x, cells[i - 1]->x + cells[i - 1]->outerWidth()) << "cell " << i;
       // Letters are 8 px: the longest word of the cell's lines fits its content.
-      for (IBox* line = cell.firstChild; line; line = line->nextSibling) {
+      for (IBox* line = cell.firstChild; c.fits && line; line = line->nextSibling) {
         if (line->kind != kLineBox) continue;
         for (IBox* run = line->firstChild; run; run = run->nextSibling)
           if (run->kind == kAnonymousBox && static_cast<CAnonymousBox*>(run)->text())
@@ -252,10 +274,7 @@ TEST_P(TablesOfLongWords, KeepEveryWordWholeInItsColumn) {
       for (size_t i = 0; i < cells.size(); ++i) EXPECT_EQ(cells[i]->x, lefts[i]) << "column " << i;
     }
   }
-  if (c.fits)
-    EXPECT_LE(right, kSpreadColumn);
-  else
-    EXPECT_GT(right, kSpreadColumn) << "the table stands past the column";
+  EXPECT_LE(right, kSpreadColumn);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,8 +1,8 @@
 // A table row taller than a page, drawn page by page: each cell goes on in
 // its own column on the pages after, so every line of every cell is shown
 // on the page, once and in order, and the text after the table follows.  A
-// table whose words need more than the page's width is drawn cut at the
-// page's side.
+// table of any shape stands within the page's sides, every letter of it
+// drawn there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -293,21 +293,120 @@ INSTANTIATE_TEST_SUITE_P(Cells, TallRowSentences,
                            return std::string(info.param.name);
                          });
 
-// The words with their padding need more than the page's width: every word
-// is drawn whole, and nothing past the page's side, where the next page of a
-// spread stands.
-TEST(WideTables, KeepTheirWordsWholeAndAreCutAtThePageSide) {
+// The fixed advances of the fixture's renderers: ASCII letters and marks
+// half the font size, a space a quarter, other units the whole size.
+int32_t widthOf(const DrawnText& run) {
+  int32_t width = 0;
+  for (const char c : run.text) width += c == ' ' ? run.size / 4 : (c & 0x80) ? 0 : run.size / 2;
+  return width;
+}
+
+// The letters of a text in order: its markup's text without tags, blanks
+// and the hyphens a broken line may add.
+std::string lettersOf(const std::string& text) {
+  std::string letters;
+  bool inTag = false;
+  for (const char c : text) {
+    if (c == '<' || c == '>') inTag = c == '<';
+    else if (!inTag && c != ' ' && c != '-') letters += c;
+  }
+  return letters;
+}
+
+struct TableShape {
+  const char* name;
+  int32_t pageWidth;
+  std::string body;
+  std::string css;
+  // A word the table's columns must keep whole on a line.
+  std::string whole;
+};
+
+void PrintTo(const TableShape& c, std::ostream* out) { *out << c.name; }
+
+class TablesOnThePage : public ::testing::TestWithParam<TableShape> {};
+
+// Every text run of the table is drawn within the page's sides, and the
+// runs together show every letter of the table once, in order: nothing is
+// cut at the page's side and no word is lost, whatever the table asks for.
+TEST_P(TablesOnThePage, ShowEveryLetterWithinThePageSides) {
+  const TableShape& c = GetParam();
+  constexpr int32_t kTallPage = 4000;
+  RenderFixture fixture(c.pageWidth, kTallPage);
+  ASSERT_TRUE(fixture.load(kDoc, xhtml(c.body, "<style>body { margin: 0 } " + c.css + "</style>")));
+  ASSERT_EQ(EpubRender_getPageLength(fixture.render, kDoc), 1);
+  std::string shown;
+  bool keptWhole = c.whole.empty();
+  for (const DrawnText& run : drawnTexts(fixture, kDoc)) {
+    EXPECT_GE(run.left, 0) << run.text;
+    EXPECT_LE(run.left + widthOf(run), c.pageWidth) << "\"" << run.text << "\" reaches past the page's side";
+    shown += run.text;
+    keptWhole = keptWhole || run.text.find(c.whole) != std::string::npos;
+  }
+  EXPECT_EQ(lettersOf(shown), lettersOf(c.body));
+  EXPECT_TRUE(keptWhole) << "\"" << c.whole << "\" is broken";
+}
+
+std::string identifiersTable() {
+  const char* names[] = {"SecureRandom", "getInstanceStrong", "MessageDigest", "KeyGenerator",
+                         "SecretKeySpec", "PBEKeySpec"};
+  std::string row;
+  for (const char* name : names) row += std::string("<td>java.security.") + name + "</td>";
+  return "<table><tr><th>One</th><th>Two</th><th>Three</th><th>Four</th><th>Five</th><th>Six</th></tr><tr>" +
+         row + "</tr></table>";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, TablesOnThePage,
+    ::testing::Values(
+        // An address wraps after its slashes as a line of running text does,
+        // so the cell beside keeps its words.
+        TableShape{"address_in_one_of_two_cells", 350,
+                   "<table><tr><td>Storing passwords</td><td>https://cheatsheetseries.owasp.org/cheatsheets/"
+                   "Password_Storage_Cheat_Sheet.html</td></tr></table>",
+                   "td { padding: 4px }", "passwords"},
+        TableShape{"six_columns_of_identifiers", 350, identifiersTable(), "td, th { padding: 6px }", ""},
+        TableShape{"a_cell_beside_a_nested_table", 350,
+                   "<table><tr><td>Outer words beside</td><td><table><tr><td>Interpolation</td>"
+                   "<td>extrapolation</td></tr><tr><td>Differentiation</td><td>integration</td></tr></table>"
+                   "</td></tr></table>",
+                   "td { padding: 5px; border: 1px solid #000 }", ""},
+        // A label with padding and a border, beginning a cell that keeps its
+        // line, beside a cell of many lines.
+        TableShape{"a_label_that_does_not_wrap", 350,
+                   "<table><tr><td class=\"r\"><span class=\"m\">inline</span> static</td><td>A description "
+                   "of the function that goes on over several lines of the wide cell beside it, and on over "
+                   "several more lines of the cell, and on and on over yet more lines of it.</td></tr></table>",
+                   "td.r { white-space: nowrap } span.m { padding: 2px 9px; border: 2px solid #000; "
+                   "margin-left: 3px }",
+                   "inline"},
+        TableShape{"a_cell_that_does_not_wrap", 350,
+                   "<table><tr><td class=\"r\">one two three</td><td>A description of the function that goes on "
+                   "over several lines of the wide cell beside it, and on over several more lines of the cell, and "
+                   "on and on over yet more lines of it.</td></tr></table>",
+                   "td.r { white-space: nowrap }", "one two three"},
+        // The words alone need more than the page: they break in their cells.
+        TableShape{"words_wider_than_the_page", 300,
+                   "<table><tr><td>Unenumerated</td><td>collieries</td><td>Northumberland</td></tr></table>",
+                   "td { padding: 10px }", ""},
+        TableShape{"hyphens_and_word_break_opportunities", 300,
+                   "<table><tr><td>state-of-the-art-machinery</td><td>longer<wbr/>compound<wbr/>identifiers<wbr/>"
+                   "together</td><td>short</td></tr></table>",
+                   "", "identifiers"}),
+    [](const ::testing::TestParamInfo<TableShape>& info) { return std::string(info.param.name); });
+
+// The words with their padding need more than the page's width: the table
+// stands within the page, and nothing is drawn on the page beside it in a
+// spread, where the next page stands.
+TEST(WideTables, StandWithinThePageSide) {
   RenderFixture fixture(300, kPageHeight);
   ASSERT_TRUE(fixture.load(
       kDoc, xhtml("<table><tr><td>Unenumerated</td><td>collieries</td><td>Northumberland</td></tr></table>",
                   "<style>body { margin: 0 } td { padding: 10px; background-color: #000000; color: #FFFFFF }"
                   "</style>")));
-  const std::vector<std::string> words{"Unenumerated", "collieries", "Northumberland"};
-  for (const DrawnText& run : drawnTexts(fixture, kDoc)) {
-    std::string word = run.text;
-    std::erase(word, ' ');
-    if (!word.empty()) EXPECT_NE(std::find(words.begin(), words.end(), word), words.end()) << run.text;
-  }
+  std::string shown;
+  for (const DrawnText& run : drawnTexts(fixture, kDoc)) shown += run.text;
+  EXPECT_EQ(lettersOf(shown), "UnenumeratedcollieriesNorthumberland");
   auto spread = lumeno::Bitmap::create(600, kPageHeight);
   ASSERT_TRUE(spread);
   lumeno::DeviceContext dc;
@@ -315,12 +414,11 @@ TEST(WideTables, KeepTheirWordsWholeAndAreCutAtThePageSide) {
   dc.fillRect(RECT{0, 0, 600, kPageHeight}, 0xFFFFFF);
   const RECT leftPage{0, 0, 300, kPageHeight};
   ASSERT_TRUE(EpubRender_draw(fixture.render, kDoc, 0, &dc, &leftPage, nullptr, nullptr));
-  EXPECT_EQ(spread->pixel(299, 20) & 0xFFFFFF, 0u) << "the last cell reaches the page's side";
+  EXPECT_EQ(spread->pixel(290, 20) & 0xFFFFFF, 0u) << "the last cell stands at the page's side";
   int32_t drawnBeside = 0;
   for (int y = 0; y < kPageHeight; ++y)
     for (int x = 300; x < 600; ++x) drawnBeside += (spread->pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
   EXPECT_EQ(drawnBeside, 0) << "pixels drawn on the page beside";
-  // The device context's own limit comes back after the page.
   EXPECT_EQ(dc.clipBox().right, 600);
 }
 

@@ -1,9 +1,11 @@
 // The flat exported functions.  Each checks its handle, forwards, and stops
 // every exception at the boundary with the function's failure value.
+#include <algorithm>
 #include <new>
 #include <vector>
 
 #include "itavik.h"
+#include "line_break.h"
 #include "platform/export_boundary.h"
 #include "tavik_factory.h"
 
@@ -85,6 +87,19 @@ LUMENO_API int32_t Tavik_getLineSize(ITavik* tavik, const char16_t* text, int32_
   return lumeno::guarded(0, [&] {
     return byChar ? tavik->getLineSizeByChar(text, length, maxWidth, size)
                   : tavik->getLineSizeByWord(text, length, maxWidth, size);
+  });
+}
+
+LUMENO_API int32_t Tavik_getBreakChances(const char16_t* text, int32_t length, uint8_t* chances, int32_t capacity) {
+  if (!text || !chances || length <= 0 || capacity <= 0) return 0;
+  return lumeno::guarded(0, [&] {
+    const int32_t count = std::min(length, capacity);
+    std::vector<int32_t> marks(size_t(count), Qorin::kNoBreak);
+    Qorin::findLineBreak(text, count, marks.data(), count);
+    for (int32_t i = 0; i < count; ++i)
+      chances[i] = marks[size_t(i)] == Qorin::kAllowBreak || marks[size_t(i)] == Qorin::kMustBreak ? 1 : 0;
+    chances[count - 1] = 1;
+    return count;
   });
 }
 

@@ -6,6 +6,9 @@
 
 #include <climits>
 #include <string>
+#include <vector>
+
+#include "tavik/tavik.h"
 
 namespace Qorin {
 namespace {
@@ -154,6 +157,34 @@ TEST(LineFittingTest, BreaksInLongRunsLookOnlyAsFarAsTheRoom) {
   const std::u16string word(40, u'a');
   EXPECT_EQ(fitAtBreaks(word.data(), 0, 40, 1000, FakeMeasurer(word)).units, 40);
   EXPECT_EQ(fitAtBreaks(word.data(), 0, 40, 100, FakeMeasurer(word)).units, 0);
+}
+
+// The break chances the renderer answers are where fitting by word ends a
+// line: every line a text is fitted into at any width ends at one, and a
+// hyphen, a slash, a soft hyphen and a blank each give one.
+TEST(LineFittingTest, BreakChancesAreWhereFittingByWordEndsLines) {
+  const std::u16string texts[] = {u"state-of-the-art machinery", u"https://example.org/cheat/sheet.html",
+                                  u"soft\u00ADhyphen and words", u"\u6F22\u5B57\u304B\u306A text",
+                                  u"2,524.15 tons"};
+  for (const std::u16string& text : texts) {
+    std::vector<uint8_t> chances(text.size(), 9);
+    ASSERT_EQ(Tavik_getBreakChances(text.data(), int32_t(text.size()), chances.data(), int32_t(chances.size())),
+              int32_t(text.size()));
+    EXPECT_EQ(chances.back(), 1);
+    const FakeMeasurer measurer(text);
+    for (int32_t width = 1; width < 10 * int32_t(text.size()); ++width) {
+      SIZE size{};
+      const int32_t taken = fitByWord(text.data(), int32_t(text.size()), width, measurer, &size);
+      if (taken > 0 && taken < int32_t(text.size())) {
+        EXPECT_EQ(chances[size_t(taken - 1)], 1) << std::string(text.begin(), text.end()) << " at " << width;
+      }
+    }
+  }
+  const std::u16string marked = u"a-b/c\u00ADd e";
+  std::vector<uint8_t> chances(marked.size());
+  Tavik_getBreakChances(marked.data(), int32_t(marked.size()), chances.data(), int32_t(chances.size()));
+  EXPECT_EQ(chances, (std::vector<uint8_t>{0, 1, 0, 1, 0, 1, 0, 1, 1}));
+  EXPECT_EQ(Tavik_getBreakChances(nullptr, 3, chances.data(), 3), 0);
 }
 
 }  // namespace

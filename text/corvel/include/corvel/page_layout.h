@@ -162,9 +162,6 @@ class PageLayout {
   std::vector<std::unique_ptr<IBox>> boxes;
   std::vector<std::unique_ptr<PageRecord>> pages;
   PageRecord* currentPage = nullptr;
-  // Set when a box stands past the page's side (a table whose words need
-  // more than the page's width): drawing cuts the pages at their sides.
-  bool drawnPastItsSide = false;
 
  private:
   void countPages();

@@ -113,6 +113,12 @@ LUMENO_API bool Tavik_getSize(Qorin::ITavik* tavik, const char16_t* text, int32_
 // must be narrower than the room left.
 LUMENO_API int32_t Tavik_getLineSize(Qorin::ITavik* tavik, const char16_t* text, int32_t length, int32_t maxWidth,
                                      SIZE* size, bool byChar);
+// Where a line may end inside a run, as fitting by word ends lines (after
+// blanks, after a hyphen or a slash, after a soft hyphen, between CJK
+// letters; Unicode line breaking): one mark per unit for min(length,
+// capacity) units, 1 where a line may end after the unit, else 0; the last
+// unit always takes 1.  Answers the number of marks (0 for no text or room).
+LUMENO_API int32_t Tavik_getBreakChances(const char16_t* text, int32_t length, uint8_t* chances, int32_t capacity);
 // Draws the run on one line in the device context's text colour, its cell's
 // top at rect->top, aligned in the rectangle by format (DT_LEFT, DT_CENTER,
 // DT_RIGHT).  Installed-font renderers answer the line height, font-bytes
