@@ -4,10 +4,12 @@
 // exports with the installed fonts at 600 x 800 (load, layout, and the
 // first and last pages drawn) in a child process, beside MuPDF drawing the
 // same file's first page (`mutool draw -a`) in the same run.  And the inputs
-// of two smaller mends grown a hundredfold: 1,000 and 100,000 names
+// of three smaller mends grown a hundredfold: 1,000 and 100,000 names
 // `<i>John</i>’s` whose apostrophe follows an element's end, and a class
 // attribute of 1,000 and 100,000 classes separated by tabs and line feeds
-// written as references.  The columns are those of measured_against_mupdf.h;
+// written as references, and a formula whose text alternative holds 1,000
+// and 300,000 raw "&" that begin no reference.  The columns are those of
+// measured_against_mupdf.h;
 // every one should grow linearly, and the white-space modes stay near the
 // feeds after a word.
 #include <benchmark/benchmark.h>
@@ -40,6 +42,12 @@ std::string referencedClasses(int64_t classes) {
   std::string attribute;
   for (int64_t i = 0; i < classes; ++i) attribute += "k" + std::to_string(i) + (i % 2 ? "&#9;" : "&#10;");
   return chapter("<p class=\"" + attribute + "c\">A paragraph of many classes.</p>");
+}
+
+std::string ampersandsInAltText(int64_t ampersands) {
+  std::string alternative;
+  for (int64_t i = 0; i < ampersands; ++i) alternative += "&a ";
+  return chapter("<p>A formula <math alttext=\"" + alternative + "\"><mi>x</mi></math> in a line.</p>");
 }
 
 // Opens, lays out and draws the first and last pages of `xhtml`.
@@ -92,5 +100,8 @@ BENCHMARK(ApostrophesAfterElements)->Arg(1000)->Arg(100000)->Apply(Qorin::threeC
 
 void ClassesSeparatedByReferences(benchmark::State& state) { measure(state, referencedClasses(state.range(0))); }
 BENCHMARK(ClassesSeparatedByReferences)->Arg(1000)->Arg(100000)->Apply(Qorin::threeChildRuns);
+
+void AmpersandsInAFormulasAltText(benchmark::State& state) { measure(state, ampersandsInAltText(state.range(0))); }
+BENCHMARK(AmpersandsInAFormulasAltText)->Arg(1000)->Arg(300000)->Apply(Qorin::threeChildRuns);
 
 }  // namespace
