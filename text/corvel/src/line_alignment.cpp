@@ -67,8 +67,7 @@ void walkJustification(IBox& parent, int32_t extra, int32_t spaces, bool add, in
     }
     box.moveBy(shift, 0);
     spacesBefore += drawnSpaces(box);
-    const int32_t share =
-        spaces > 0 ? int32_t(int64_t(extra) * spacesBefore / spaces) - given : 0;
+    const int32_t share = spaces > 0 ? int32_t(int64_t(extra) * spacesBefore / spaces) - given : 0;
     box.outer.width += share;
     box.justifyExtra = share;
     given += share;

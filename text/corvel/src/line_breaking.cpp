@@ -454,8 +454,8 @@ int32_t punctuationToKeep(const LayoutContext& context, const CPellinChunk& node
   int32_t width = 0;
   const CPellinChunk* at = &node;
   bool afterBlank = blankBefore(context, node);
-  for (int32_t joined = 0; joined < kJoinedTexts && width < context.availableWidth && !at->text.empty() &&
-                           endingUnit(at->text) != u' ';
+  for (int32_t joined = 0;
+       joined < kJoinedTexts && width < context.availableWidth && !at->text.empty() && endingUnit(at->text) != u' ';
        ++joined) {
     bool gap = false;
     const CPellinChunk* next = followingText(*at, dictionary, gap);
@@ -501,7 +501,8 @@ void layoutNormalText(LayoutContext& context, std::u16string_view text, ITavik* 
     int32_t n = fitRun(font, text.substr(cur), width, size, freshLine, wordBreak);
     if (cur == 0 && !freshLine) {
       SIZE held{0, 0};
-      if (const int32_t units = unitsHeldOnLine(context, font, text, wordBreak, held); units > n) n = units, size = held;
+      if (const int32_t units = unitsHeldOnLine(context, font, text, wordBreak, held); units > n)
+        n = units, size = held;
     }
     // The kept text needs room narrower than what is left (word fitting).
     // What goes down with it is at most the last word: a kept text wider
@@ -978,7 +979,11 @@ void layoutText(LayoutContext& context, CPellinChunk& node) {
   std::u16string changed;
   std::u16string_view text = transformed(node, changed);
   const int32_t wordBreak = wordBreakOf(context, node);
-  const int32_t keep = punctuationToKeep(context, node, font, wordBreak);
+  // The rest of a word the line ends with, with no break inside it, stays
+  // on the line whatever follows it: what does need not be measured.
+  const bool staysWhole =
+      leadingWordLength(text, wordBreak) == text.size() && continuesLineEndWord(context, text, wordBreak);
+  const int32_t keep = staysWhole ? 0 : punctuationToKeep(context, node, font, wordBreak);
   const std::vector<KeptLineStart>* lineStarts = keptLineStarts(context, node);
   std::vector<KeptLineStart> feedStarts;
   if (text.find_first_of(u"\n\r") != std::u16string_view::npos) {

@@ -29,7 +29,8 @@ void PrintTo(const JustifiedCase& c, std::ostream* out) { *out << c.name; }
 void collectRuns(IBox& parent, std::vector<CAnonymousBox*>& runs) {
   for (IBox* child = parent.firstChild; child; child = child->nextSibling) {
     if (child->kind == kInlineBox) collectRuns(*child, runs);
-    if (child->kind == kAnonymousBox && static_cast<CAnonymousBox*>(child)->text()) runs.push_back(static_cast<CAnonymousBox*>(child));
+    if (child->kind == kAnonymousBox && static_cast<CAnonymousBox*>(child)->text())
+      runs.push_back(static_cast<CAnonymousBox*>(child));
   }
 }
 
@@ -38,8 +39,8 @@ class JustifiedLines : public ::testing::TestWithParam<JustifiedCase> {};
 TEST_P(JustifiedLines, WidenTheirSpacesOnly) {
   const JustifiedCase& c = GetParam();
   LayoutFixture fixture(c.width, 2000);
-  LaidOutDocument laidOut = fixture.layOutBody(
-      c.body, "p, td { text-align: justify; margin: 0; padding: 0 } table { border-spacing: 0 }");
+  LaidOutDocument laidOut =
+      fixture.layOutBody(c.body, "p, td { text-align: justify; margin: 0; padding: 0 } table { border-spacing: 0 }");
   int32_t spread = 0, kept = 0;
   for (IBox* box : boxesOfKind(*laidOut.layout, kLineBox)) {
     auto& line = static_cast<CLineBox&>(*box);

@@ -118,8 +118,9 @@ class BlankLineRuns : public ::testing::TestWithParam<BlankRunCase> {};
 TEST_P(BlankLineRuns, TakeTheirPages) {
   const BlankRunCase& c = GetParam();
   RenderFixture fixture;
-  ASSERT_TRUE(fixture.load(kDoc, xhtml(c.body, "<style>body, p, pre { margin: 0; padding: 0 } "
-                                               ".wrap { white-space: pre-wrap }</style>")));
+  ASSERT_TRUE(fixture.load(kDoc, xhtml(c.body,
+                                       "<style>body, p, pre { margin: 0; padding: 0 } "
+                                       ".wrap { white-space: pre-wrap }</style>")));
   const int32_t pages = EpubRender_getPageLength(fixture.render, kDoc);
   EXPECT_EQ(pages, c.pages);
   std::vector<std::string> last;
