@@ -110,17 +110,22 @@ bool CHtmlDictionary::resolveCharacterReference(std::u16string_view reference, s
   return true;
 }
 
-std::u16string CHtmlDictionary::resolveCharacterReferences(std::u16string_view text) const {
-  // No reference is longer than this: looking no further for its ";"
-  // keeps a value of many "&" read once.
+size_t CHtmlDictionary::referenceEnd(std::u16string_view text, size_t at) {
+  // No reference is longer than this.
   constexpr size_t kLongestReference = 40;
+  if (at >= text.size() || text[at] != u'&') return std::u16string_view::npos;
+  const size_t semicolon = text.substr(at, kLongestReference).find(u';');
+  return semicolon == std::u16string_view::npos ? semicolon : at + semicolon;
+}
+
+std::u16string CHtmlDictionary::resolveCharacterReferences(std::u16string_view text) const {
   std::u16string resolved;
   resolved.reserve(text.size());
   std::u16string reference, replacement;
   for (size_t at = 0; at < text.size(); ++at) {
-    const size_t semicolon =
-        text[at] == u'&' ? text.substr(at, kLongestReference).find(u';') : std::u16string_view::npos;
-    if (semicolon != std::u16string_view::npos) {
+    const size_t end = referenceEnd(text, at);
+    if (end != std::u16string_view::npos) {
+      const size_t semicolon = end - at;
       reference = text.substr(at, semicolon + 1);
       // Numeric references are lowered, so "&#X9;" reads as hexadecimal too.
       if (reference.starts_with(u"&#")) reference = lumeno::asciiLowered(reference);

@@ -71,6 +71,10 @@ struct LayoutContext {
   // Text is laid out as `pre` by the element names, not by white-space.
   int32_t preDepth = 0;
   int32_t subSupDepth = 0;
+  // Where the last dropped break drawn as a word space ends: a line may
+  // break there, whatever the texts on either side.
+  const CLineBox* gapLine = nullptr;
+  int32_t gapEndX = 0;
 };
 
 struct LayoutState {

@@ -23,51 +23,61 @@ void shiftChildren(CLineBox& line, int32_t dx) {
   for (IBox* child = line.firstChild; child; child = child->nextSibling) child->moveBy(dx, 0);
 }
 
-int32_t shareOf(int32_t width, int32_t extra, int32_t natural, int32_t remaining) {
-  if (natural <= 0) return 0;
-  float share = std::ceil(float(width) * float(extra) / float(natural));
-  return std::clamp(int32_t(share), 0, std::max(remaining, 0));
+// The word spaces a text box draws: those of its visible text (as
+// drawnAdvances spreads the box's share over them).
+int32_t drawnSpaces(const CAnonymousBox& box) {
+  const CMarothText* text = box.text();
+  if (!text || text->hidden || size_t(text->leadingSpaces + text->trailingSpaces) >= text->text.size()) return 0;
+  const auto first = text->text.begin() + text->leadingSpaces;
+  return int32_t(std::count(first, text->text.end() - text->trailingSpaces, u' '));
+}
+
+int32_t lineSpaces(const IBox& parent) {
+  int32_t count = 0;
+  for (const IBox* child = parent.firstChild; child; child = child->nextSibling) {
+    if (child->kind == kInlineBox) count += lineSpaces(*child);
+    if (child->kind == kAnonymousBox) count += drawnSpaces(static_cast<const CAnonymousBox&>(*child));
+  }
+  return count;
 }
 
 // One pass over the children of `parent` for justification (adding) or its
-// removal; `shift` and `remaining` carry across inline boxes.
-void walkJustification(IBox& parent, const CLineBox& line, int32_t extra, int32_t natural, bool add, int32_t& shift,
-                       int32_t& remaining) {
+// removal; `shift`, `spacesBefore` and `given` carry across inline boxes.
+// The extra goes to the word spaces only, each of the line's `spaces`
+// taking its even share, so the letters of a word never move apart; a line
+// without a word space stays as it was laid out.
+void walkJustification(IBox& parent, int32_t extra, int32_t spaces, bool add, int32_t& shift, int32_t& spacesBefore,
+                       int32_t& given) {
   for (IBox* child = parent.firstChild; child; child = child->nextSibling) {
     if (child->kind == kInlineBox) {
       child->x += add ? shift : -shift;
       child->dirty = 1;
       if (child->parent) child->parent->dirty = 1;
-      walkJustification(*child, line, extra, natural, add, shift, remaining);
+      walkJustification(*child, extra, spaces, add, shift, spacesBefore, given);
       continue;
     }
     if (child->kind != kAnonymousBox) continue;
     auto& box = static_cast<CAnonymousBox&>(*child);
-    int32_t width;
-    if (add) {
-      box.moveBy(shift, 0);
-      width = box.outer.width;
-    } else {
+    if (!add) {
       box.moveBy(-shift, 0);
       box.outer.width -= box.justifyExtra;
+      shift += box.justifyExtra;
       box.justifyExtra = 0;
-      width = box.outer.width;
+      continue;
     }
-    if (child == line.firstChild) width += box.x;
-    int32_t share = shareOf(width, extra, natural, remaining);
-    if (add) {
-      box.outer.width += share;
-      box.justifyExtra = share;
-    }
-    remaining -= share;
+    box.moveBy(shift, 0);
+    spacesBefore += drawnSpaces(box);
+    const int32_t share = spaces > 0 ? int32_t(int64_t(extra) * spacesBefore / spaces) - given : 0;
+    box.outer.width += share;
+    box.justifyExtra = share;
+    given += share;
     shift += share;
   }
 }
 
 void justify(CLineBox& line, int32_t extra, bool add) {
-  int32_t natural = line.contentWidth - extra;
-  int32_t shift = 0, remaining = extra;
-  walkJustification(line, line, extra, natural, add, shift, remaining);
+  int32_t shift = 0, spacesBefore = 0, given = 0;
+  walkJustification(line, extra, lineSpaces(line), add, shift, spacesBefore, given);
   line.dirty = 1;
 }
 
@@ -129,25 +139,15 @@ void alignLine(CLineBox& line, int32_t wanted) {
   line.appliedAlignment = wanted;
 }
 
-void spreadJustification(std::vector<int32_t>& advances, int32_t extra, int32_t spaceCount,
-                         const std::u16string_view text) {
-  const int32_t n = int32_t(advances.size());
-  int32_t each = n >= 2 ? int32_t(std::floor(float(extra) / float(n - 1))) : 0;
-  int32_t perSpace = each;
-  if (spaceCount > 0 && n > 0 && int64_t(n - 1) * each < extra) {
-    float rest = float(extra - (n - 1) * each) / float(spaceCount);
-    perSpace = std::max(int32_t(std::ceil(rest)), 1);
-  }
-  if (each <= 0 && perSpace <= 0) each = 1;
-  for (int32_t i = 0; i < n && extra > 0; ++i) {
-    each = std::min(each, extra);
-    advances[size_t(i)] += each;
-    extra -= each;
-    if (size_t(i) < text.size() && text[size_t(i)] == u' ') {
-      perSpace = std::min(perSpace, extra);
-      advances[size_t(i)] += perSpace;
-      extra -= perSpace;
-    }
+void spreadJustification(std::vector<int32_t>& advances, int32_t extra, const std::u16string_view text) {
+  const size_t n = std::min(advances.size(), text.size());
+  const int64_t spaces = std::count(text.begin(), text.begin() + ptrdiff_t(n), u' ');
+  int64_t seen = 0, given = 0;
+  for (size_t i = 0; i < n && spaces > 0; ++i) {
+    if (text[i] != u' ') continue;
+    const int64_t share = int64_t(extra) * ++seen / spaces - given;
+    advances[i] += int32_t(share);
+    given += share;
   }
 }
 
@@ -159,7 +159,7 @@ std::vector<int32_t> drawnAdvances(const CAnonymousBox& box) {
   int32_t count =
       Tavik_getAdvance(box.font, visible.data(), int32_t(visible.size()), advances.data(), int32_t(advances.size()));
   advances.resize(size_t(std::max(count, 0)));
-  if (box.justifyExtra > 0) spreadJustification(advances, box.justifyExtra, text->spaceCount, visible);
+  if (box.justifyExtra > 0) spreadJustification(advances, box.justifyExtra, visible);
   return advances;
 }
 

@@ -27,10 +27,9 @@ int32_t styledAlignment(const TextStyle& text, bool lastLine);
 // code), undoing what it had.
 void alignLine(CLineBox& line, int32_t wanted);
 
-// Adds `extra` pixels over the advances, first evenly per character, then
-// per space (`spaceCount` spaces).
-void spreadJustification(std::vector<int32_t>& advances, int32_t extra, int32_t spaceCount,
-                         const std::u16string_view text);
+// Adds `extra` pixels over the advances of the spaces of `text`, evenly;
+// its letters keep their advances.
+void spreadJustification(std::vector<int32_t>& advances, int32_t extra, const std::u16string_view text);
 
 // Per-unit advances of a text box's visible text as drawn (justification
 // included); empty for an image box or a box without a font.

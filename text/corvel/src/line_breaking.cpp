@@ -157,6 +157,50 @@ void startFreshLine(LayoutContext& context) {
   newLine(false, context, false);
 }
 
+// How a line white space keeps ends: at a line feed of `pre`, which ends
+// it as a forced break does for the alignment and, when the line holds
+// nothing, for its height (lineBottom); or by a forced break.
+enum class LineEnd { kLineFeed, kForced };
+
+// A line a kept line feed ends keeps its room on its page, blank or not: a
+// page of nothing but blank lines of code or verse is a page.
+void endLine(LayoutContext& context, LineEnd end) {
+  if (context.currentLine && end == LineEnd::kLineFeed) context.currentLine->endsAtLineFeed = 1;
+  newLine(end == LineEnd::kForced, context, false);
+  if (PageRecord* page = context.state->layout->currentPage) page->hasContent = 1;
+}
+
+// How many blank lines the fresh current line can stand for: those that
+// fill the rest of its page (at least one, which starts the next page when
+// none fits), or a page's worth where pages do not break (a float, a cell).
+int64_t blankLinesOnPage(const LayoutContext& context, int32_t lineHeight) {
+  const LayoutState& state = *context.state;
+  const int64_t room =
+      context.inFloat ? state.pageHeight() : int64_t(state.pageTop()) + state.pageHeight() - context.penY;
+  return std::max<int64_t>(room / lineHeight, 1);
+}
+
+// Ends the current line and the `count` - 1 blank lines after it.  The
+// blank lines of one page go in one line box as tall as they are, so a run
+// of them costs a box a page, not a box a line, and a book of line feeds
+// takes its pages in memory in proportion to them, as text does.
+void endLines(LayoutContext& context, int64_t count, LineEnd end) {
+  if (count <= 0) return;
+  endLine(context, end);
+  for (int64_t left = count - 1; left > 0 && context.currentLine && !context.state->cancelled();) {
+    CLineBox& line = *context.currentLine;
+    int32_t ascent = line.largestAscent, descent = line.largestDescent;
+    if (ascent + descent <= 0) ascent = line.strutAscent, descent = line.strutDescent;
+    const int32_t height = ascent + descent;
+    const int64_t lines = height > 0 ? std::min(left, blankLinesOnPage(context, height)) : left;
+    line.largestAscent = ascent;
+    line.largestDescent = int32_t(std::min<int64_t>(descent + (lines - 1) * int64_t(height), INT32_MAX / 2));
+    line.dirty = 1;
+    endLine(context, end);
+    left -= lines;
+  }
+}
+
 // Spaces that ended a text after its last run still are objects: they go
 // on the line as a run of no width.
 void appendSkippedSpaces(LayoutContext& context, ITavik* font, std::u16string_view spaces) {
@@ -198,7 +242,7 @@ const CPellinChunk* followingText(const IPellin& node, const CHtmlDictionary& di
       if (at->kind == kPellinText) break;
       const CPellin* element = asElement(at);
       if (!element || displayClassOf(*element, dictionary) != kClassInline || element->name == u"br" ||
-          element->name == u"img")
+          element->name == u"wbr" || element->name == u"img")
         return nullptr;
       if (!element->firstChild) break;
       at = element->firstChild;
@@ -249,21 +293,63 @@ bool continuesWord(char16_t c) {
   return c != u' ' && !isClosingPunctuation(c) && !isOpeningPunctuation(c) && !isQuotationMark(c);
 }
 
+// Units a line may end after inside a word, as it may in running text:
+// hyphens and dashes, a slash, a soft hyphen, a zero-width space.
+bool breaksAfter(char16_t c) {
+  static constexpr std::u16string_view kBreaksAfter = u"-/\u00AD\u200B\u2010\u2012\u2013\u2014";
+  return kBreaksAfter.find(c) != std::u16string_view::npos;
+}
+
+bool isBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+
+// Whether a line may break between `before` and `after` as it may inside
+// one text, where the two meet at an element's edge: after a blank or a
+// mark that breaks after it, between CJK letters unless keep-all holds
+// them, anywhere with break-all.  Between two letters of a word (a word
+// and its footnote marker, a word set in spans letter by letter) it may
+// not.  Punctuation is the rules' own (unitsKept).
+bool breaksAtEdge(char16_t before, char16_t after, int32_t wordBreak) {
+  if (wordBreak == kWordBreakBreakAll || before == u'\0' || isBlank(before) || isBlank(after) || breaksAfter(before))
+    return true;
+  if (isCjkLetter(before) || isCjkLetter(after))
+    return wordBreak != kWordBreakKeepAll || !isCjkLetter(before) || !isCjkLetter(after);
+  return false;
+}
+
+// The units of the word `text` begins with: up to its first blank, or the
+// first place inside it where a line may break (breaksAtEdge).
+size_t leadingWordLength(std::u16string_view text, int32_t wordBreak) {
+  size_t at = 0;
+  while (at < text.size() && !isBlank(text[at]) &&
+         (at + 1 >= text.size() || !breaksAtEdge(text[at], text[at + 1], wordBreak)))
+    ++at;
+  return at < text.size() && !isBlank(text[at]) ? at + 1 : at;
+}
+
+// Whether `text` goes on the word that `before` ends, across an element's
+// edge where no break may come.
+bool continuesTheWord(char16_t before, std::u16string_view text, int32_t wordBreak) {
+  return !text.empty() && continuesWord(before) && continuesWord(text[0]) && !breaksAtEdge(before, text[0], wordBreak);
+}
+
 // How many units of `text` stay with what ends before it: its leading
 // closing punctuation and quotation marks (also after blanks: "word ;",
 // unless it opens a word: heldBack) with the rest of the word a quotation
 // mark is inside, its first word when what ends before it is opening
 // punctuation or a quotation mark with no blank after it, or after a full
 // stop its letters and digits with the marks that end them (where a line
-// may break again: "net/" of a long address); the blanks after them too,
-// as the line must hold them with the unit before them.
-size_t unitsKept(char16_t before, std::u16string_view text) {
+// may break again: "net/" of a long address), or the rest of a word an
+// element's edge cuts (breaksAtEdge); the blanks after them too, as the
+// line must hold them with the unit before them.
+size_t unitsKept(char16_t before, std::u16string_view text, int32_t wordBreak) {
   size_t count = 0;
   if (isOpeningPunctuation(before) || (isQuotationMark(before) && !text.empty() && text[0] != u' ')) {
     count = std::min(text.find(u' '), text.size());
   } else if (before == u'.' && !text.empty() && joinsFullStop(text[0])) {
     while (count < text.size() && joinsFullStop(text[count])) ++count;
     while (count < text.size() && text[count] != u' ' && !joinsFullStop(text[count])) ++count;
+  } else if (continuesTheWord(before, text, wordBreak)) {
+    count = leadingWordLength(text, wordBreak);
   } else {
     const size_t blanks = size_t(spacesAt(text, 0));
     count = blanks;
@@ -317,16 +403,29 @@ bool blankBefore(const LayoutContext& context, const IPellin& node) {
   return !run || run->text.empty() || run->text.back() == u' ';
 }
 
+// Whether `text` goes on the word the current line ends with, across an
+// element's edge (continuesTheWord), with no dropped break drawn as a word
+// space between them.
+bool continuesLineEndWord(const LayoutContext& context, std::u16string_view text, int32_t wordBreak) {
+  const CAnonymousBox* last = context.currentLine ? context.currentLine->lastAnonymous : nullptr;
+  const CMarothText* run = last ? last->text() : nullptr;
+  if (!run || run->text.empty()) return false;
+  if (context.gapLine == context.currentLine && context.gapEndX == context.penX) return false;
+  return continuesTheWord(endingUnit(run->text), text, wordBreak);
+}
+
 // The units at the start of `text` that no break may part from the text
-// the current line ends with (its closing punctuation, or the rest of a word
-// a full stop split off into this text), when all but their trailing blanks
-// fit beside it: they stay there, their blanks hanging at the line's end.
-// The text before chose its line counting them so (punctuationToKeep).
-int32_t unitsHeldOnLine(const LayoutContext& context, ITavik* font, std::u16string_view text, SIZE& size) {
+// the current line ends with (its closing punctuation, the rest of a word
+// a full stop split off into this text, or the rest of a word an element's
+// edge cuts), when all but their trailing blanks fit beside it: they stay
+// there, their blanks hanging at the line's end.  The text before chose
+// its line counting them so (punctuationToKeep).
+int32_t unitsHeldOnLine(const LayoutContext& context, ITavik* font, std::u16string_view text, int32_t wordBreak,
+                        SIZE& size) {
   const CAnonymousBox* last = context.currentLine ? context.currentLine->lastAnonymous : nullptr;
   const CMarothText* run = last ? last->text() : nullptr;
   if (!run || run->text.empty()) return 0;
-  const size_t held = unitsKept(endingUnit(run->text), text);
+  const size_t held = unitsKept(endingUnit(run->text), text, wordBreak);
   const size_t shown = withoutTrailingBlanks(text, held);
   if (shown == 0) return 0;
   SIZE word{0, 0};
@@ -338,14 +437,18 @@ int32_t unitsHeldOnLine(const LayoutContext& context, ITavik* font, std::u16stri
 
 // The width the texts after `node` need beside its end when nothing there
 // allows a break between them: a run of texts joined that way, each of
-// them kept whole (a host name split into nodes at every full stop).
-int32_t punctuationToKeep(const LayoutContext& context, const CPellinChunk& node, ITavik* font) {
-  constexpr int32_t kJoinedTexts = 16;
+// them kept whole (a host name split into nodes at every full stop, a word
+// set in spans letter by letter).  Past the room the line has left it
+// changes nothing, so the walk stops there.
+int32_t punctuationToKeep(const LayoutContext& context, const CPellinChunk& node, ITavik* font, int32_t wordBreak) {
+  constexpr int32_t kJoinedTexts = 64;
   const CHtmlDictionary& dictionary = *context.state->host->dictionary;
   int32_t width = 0;
   const CPellinChunk* at = &node;
   bool afterBlank = blankBefore(context, node);
-  for (int32_t joined = 0; joined < kJoinedTexts && !at->text.empty() && endingUnit(at->text) != u' '; ++joined) {
+  for (int32_t joined = 0;
+       joined < kJoinedTexts && width < context.availableWidth && !at->text.empty() && endingUnit(at->text) != u' ';
+       ++joined) {
     bool gap = false;
     const CPellinChunk* next = followingText(*at, dictionary, gap);
     if (!next) break;
@@ -355,7 +458,7 @@ int32_t punctuationToKeep(const LayoutContext& context, const CPellinChunk& node
     if (gap && !isOpeningPunctuation(ending) &&
         !(blanks < next->text.size() && isClosingPunctuation(next->text[blanks])))
       break;
-    const size_t count = unitsKept(ending, next->text);
+    const size_t count = unitsKept(ending, next->text, wordBreak);
     if (count == 0) break;
     // Blanks that end the kept units need no room: at a line end they are
     // not drawn.
@@ -390,7 +493,8 @@ void layoutNormalText(LayoutContext& context, std::u16string_view text, ITavik* 
     int32_t n = fitRun(font, text.substr(cur), width, size, freshLine, wordBreak);
     if (cur == 0 && !freshLine) {
       SIZE held{0, 0};
-      if (const int32_t units = unitsHeldOnLine(context, font, text, held); units > n) n = units, size = held;
+      if (const int32_t units = unitsHeldOnLine(context, font, text, wordBreak, held); units > n)
+        n = units, size = held;
     }
     // The kept text needs room narrower than what is left (word fitting).
     // What goes down with it is at most the last word: a kept text wider
@@ -407,8 +511,11 @@ void layoutNormalText(LayoutContext& context, std::u16string_view text, ITavik* 
         fewer = beforeLastWord;
         Tavik_getSize(font, text.data() + cur, fewer, &shorter);
       }
-      // A fresh line keeps at least what it took, so the walk moves on.
-      if (fewer > 0 || !freshLine) {
+      // A fresh line keeps at least what it took, so the walk moves on;
+      // the rest of a word the line ends with stays with it: a break
+      // before it would part the same word, and the line has no earlier
+      // break or the word's start would have gone down already.
+      if (fewer > 0 || (!freshLine && !(cur == 0 && continuesLineEndWord(context, text, wordBreak)))) {
         n = fewer;
         size = shorter;
       }
@@ -481,6 +588,10 @@ void advanceOverKeptSpaces(LayoutContext& context, ITavik* font, std::u16string_
     const int32_t room = at < run.size() && !goesOn ? end - context.penX : std::max(x - context.penX - drawn, 0);
     context.penX += room;
     context.availableWidth -= room;
+    if (room > 0) {
+      context.gapLine = context.currentLine;
+      context.gapEndX = context.penX;
+    }
     if (!goesOn || context.state->cancelled()) return;
     newLine(false, context, false);
   }
@@ -538,13 +649,6 @@ void layoutPreLine(LayoutContext& context, std::u16string_view line, ITavik* fon
   layoutPreRun(context, line, font, lineEnds);
 }
 
-// A line feed `pre` keeps ends its line as a forced break does for the
-// alignment and, when the line holds nothing, for its height (newLine).
-void breakAtLineFeed(LayoutContext& context) {
-  if (context.currentLine) context.currentLine->endsAtLineFeed = 1;
-  newLine(false, context, false);
-}
-
 // Every line feed ends a line, an empty one included, so blank lines of
 // code and verse keep their room; the text between two feeds, without the
 // carriage returns that end it, is one line of objects.
@@ -556,8 +660,16 @@ void layoutPreText(LayoutContext& context, std::u16string_view text, ITavik* fon
     while (length > 0 && text[start + length - 1] == u'\r') --length;
     if (length > 0) layoutPreLine(context, text.substr(start, length), font, feed != std::u16string_view::npos);
     if (feed == std::u16string_view::npos) return;
-    breakAtLineFeed(context);
-    start = feed + 1;
+    // The feeds right after this one, carriage returns before them, end
+    // blank lines.
+    int64_t feeds = 1;
+    for (start = feed + 1;; ++feeds) {
+      size_t next = start;
+      while (next < text.size() && text[next] == u'\r') ++next;
+      if (next >= text.size() || text[next] != u'\n') break;
+      start = next + 1;
+    }
+    endLines(context, feeds, LineEnd::kLineFeed);
   }
 }
 
@@ -710,6 +822,8 @@ void drawWordGap(LayoutContext& context, ITavik* font) {
   if (space <= 0 || space >= context.availableWidth) return;
   context.penX += space;
   context.availableWidth -= space;
+  context.gapLine = context.currentLine;
+  context.gapEndX = context.penX;
 }
 
 }  // namespace
@@ -744,7 +858,7 @@ void endLinesAtKeptFeeds(LayoutContext& context, const IPellin& node) {
   // At a block's end the last feed ends the line the end closes anyway:
   // no line opens after it.
   const int32_t opened = node.kind == kPellinClose ? found->second - 1 : found->second;
-  for (int32_t feed = 0; feed < opened && !context.state->cancelled(); ++feed) newLine(true, context, false);
+  endLines(context, opened, LineEnd::kForced);
   if (opened < found->second && context.currentLine) context.currentLine->forcedBreak = 1;
 }
 
@@ -857,7 +971,11 @@ void layoutText(LayoutContext& context, CPellinChunk& node) {
   std::u16string changed;
   std::u16string_view text = transformed(node, changed);
   const int32_t wordBreak = wordBreakOf(context, node);
-  const int32_t keep = punctuationToKeep(context, node, font);
+  // The rest of a word the line ends with, with no break inside it, stays
+  // on the line whatever follows it: what does need not be measured.
+  const bool staysWhole =
+      leadingWordLength(text, wordBreak) == text.size() && continuesLineEndWord(context, text, wordBreak);
+  const int32_t keep = staysWhole ? 0 : punctuationToKeep(context, node, font, wordBreak);
   const std::vector<KeptLineStart>* lineStarts = keptLineStarts(context, node);
   std::vector<KeptLineStart> feedStarts;
   if (text.find_first_of(u"\n\r") != std::u16string_view::npos) {
@@ -884,12 +1002,21 @@ void layoutText(LayoutContext& context, CPellinChunk& node) {
   // Each source line is laid out on its own; the space a line feed became
   // ends the line before it, so the objects are those of the text as is.
   size_t start = 0;
-  for (const KeptLineStart& lineStart : *lineStarts) {
-    const size_t at = std::clamp(size_t(lineStart.offset), start, text.size());
+  for (size_t i = 0; i < lineStarts->size() && !context.state->cancelled();) {
+    const size_t at = std::clamp(size_t((*lineStarts)[i].offset), start, text.size());
     layoutAmongKeptSpaces(context, node, text, start, at, font, wordBreak, 0, spaces, false);
-    newLine(true, context, false);
-    indentLine(context, font, lineStart.indent);
+    // Lines that start where this one does are blank, unless white space
+    // kept as written stands there.
+    size_t last = i;
+    const bool spacesThere = spaces.runs && spaces.next < spaces.runs->size() &&
+                             size_t(std::max((*spaces.runs)[spaces.next].offset, 0)) <= at;
+    while (!spacesThere && last + 1 < lineStarts->size() &&
+           std::clamp(size_t((*lineStarts)[last + 1].offset), at, text.size()) == at)
+      ++last;
+    endLines(context, int64_t(last - i + 1), LineEnd::kForced);
+    indentLine(context, font, (*lineStarts)[last].indent);
     start = at;
+    i = last + 1;
   }
   layoutAmongKeptSpaces(context, node, text, start, text.size(), font, wordBreak, keep, spaces, false);
 }

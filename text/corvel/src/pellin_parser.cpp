@@ -1087,7 +1087,7 @@ void CPellinParser::showAltText() {
       continue;
     }
     std::u16string replacement;
-    const size_t semicolon = text[at] == u'&' ? text.find(u';', at) : std::u16string_view::npos;
+    const size_t semicolon = CHtmlDictionary::referenceEnd(text, at);
     if (semicolon != std::u16string_view::npos &&
         services_.dictionary().resolveCharacterReference(text.substr(at, semicolon - at + 1), replacement)) {
       for (char16_t c : replacement) characterRule(c);

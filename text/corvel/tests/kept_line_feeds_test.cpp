@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "corvel/epub_render.h"
+#include "layout_test_support.h"
 #include "platform/device_context.h"
 #include "render_fixture.h"
 
@@ -100,6 +101,59 @@ TEST(KeptLineFeeds, EmptyLinesAtABlocksEndAreInsideIt) {
   EXPECT_EQ(filledHeights("<p class=\"wrap\">\n</p>"), std::vector<int32_t>{24});
   EXPECT_EQ(filledHeights("<p class=\"wrap\">a\n\n\n</p>"), std::vector<int32_t>{72});
   EXPECT_EQ(filledHeights("<pre class=\"wrap\">a\n\n\n</pre>"), std::vector<int32_t>{72});
+}
+
+struct BlankRunCase {
+  const char* name;
+  std::string body;
+  int32_t pages;  // 10 lines of 24 px a 240 px page
+};
+
+void PrintTo(const BlankRunCase& c, std::ostream* out) { *out << c.name; }
+
+class BlankLineRuns : public ::testing::TestWithParam<BlankRunCase> {};
+
+// A run of blank lines takes its pages as other lines do, a page made only
+// of blank lines included, and the text after it lands on the last.
+TEST_P(BlankLineRuns, TakeTheirPages) {
+  const BlankRunCase& c = GetParam();
+  RenderFixture fixture;
+  ASSERT_TRUE(fixture.load(kDoc, xhtml(c.body,
+                                       "<style>body, p, pre { margin: 0; padding: 0 } "
+                                       ".wrap { white-space: pre-wrap }</style>")));
+  const int32_t pages = EpubRender_getPageLength(fixture.render, kDoc);
+  EXPECT_EQ(pages, c.pages);
+  std::vector<std::string> last;
+  for (const DrawnText& run : drawnTexts(fixture, kDoc, pages - 1)) last.push_back(run.text);
+  EXPECT_EQ(last, std::vector<std::string>{"two"});
+}
+
+std::string feeds(int32_t count) { return std::string(size_t(count), '\n'); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, BlankLineRuns,
+    ::testing::Values(
+        // "one", 3,000 blank lines and "two": 3,002 lines.
+        BlankRunCase{"in_pre", "<pre>one" + feeds(3001) + "two</pre>", 301},
+        BlankRunCase{"in_code_in_pre", "<pre><code>one" + feeds(3001) + "two</code></pre>", 301},
+        // Every feed right after the opening tag starts a line: 10,000 blank
+        // lines before "two".
+        BlankRunCase{"after_a_pre_wrap_tag", "<p class=\"wrap\">" + feeds(10000) + "two</p>", 1001},
+        BlankRunCase{"before_a_block_in_pre_wrap", "<div class=\"wrap\">one" + feeds(3001) + "<p>two</p></div>", 301}),
+    [](const ::testing::TestParamInfo<BlankRunCase>& info) { return info.param.name; });
+
+// A run of blank lines costs a line box a page, not a box a line: a book of
+// line feeds is laid out in memory in proportion to its pages.
+TEST(KeptLineFeeds, BlankLinesCostABoxAPage) {
+  const std::string shapes[] = {"<pre>one" + feeds(200000) + "two</pre>",
+                                "<p style=\"white-space: pre-wrap\">" + feeds(200000) + "two</p>"};
+  for (const std::string& body : shapes) {
+    LayoutFixture fixture(300, 240);
+    LaidOutDocument laidOut = fixture.layOutBody(body, "pre, p { margin: 0 }");
+    const int32_t pages = laidOut.layout->pageCount();
+    EXPECT_GT(pages, 10000) << body.substr(0, 40);
+    EXPECT_LE(boxesOfKind(*laidOut.layout, kLineBox).size(), size_t(pages) * 3) << body.substr(0, 40);
+  }
 }
 
 }  // namespace

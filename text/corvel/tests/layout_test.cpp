@@ -465,6 +465,26 @@ TEST(Layout, FormulasAreLaidOutAsInlineTextWithoutElementsOfTheirOwn) {
   }
 }
 
+// A formula's alttext of many raw "&" that begin no reference is read once:
+// the search for the ";" that would end a reference stops where one could
+// end, and the references after them still resolve.
+TEST(Layout, AltTextOfManyRawAmpersandsIsReadOnce) {
+  constexpr int kAmpersands = 100000;
+  std::string alternative;
+  for (int i = 0; i < kAmpersands; ++i) alternative += "&a ";
+  LayoutFixture fixture(300, 400);
+  LaidOutDocument laidOut = fixture.layOutBody("<p>Let <math alttext=\"" + alternative +
+                                               "x &lt; y\"><mtable><mtr><mtd><mi>a</mi></mtd></mtr></mtable></math>"
+                                               " hold.</p>");
+  std::u16string letters;
+  for (IBox* box : boxesOfKind(*laidOut.layout, kAnonymousBox))
+    for (char16_t c : static_cast<CAnonymousBox&>(*box).text()->visibleText())
+      if (c != u' ') letters += c;
+  std::u16string expected = u"Let";
+  for (int i = 0; i < kAmpersands; ++i) expected += u"&a";
+  EXPECT_EQ(letters, expected + u"x<yhold.");
+}
+
 // Fractions and roots keep their meaning in a linear form: a/b, the radical
 // sign before its radicand and a root's index as the exponent 1/n, with
 // brackets around a part of more than one token.  A formula holding what
@@ -521,9 +541,11 @@ TEST(Layout, ClosingPunctuationNeverBeginsALineNorOpeningPunctuationEndsOne) {
   const Case cases[] = {
       {"<p>\xEA\xB0\x80\xEB\x82\x98\xEB\x8B\xA4\xEB\x9D\xBC<em>\xEB\xA7\x88</em>, \xEB\xB0\x94</p>", 86, u"\uB9C8"},
       {"<p>\xEA\xB0\x80\xEB\x82\x98\xEB\x8B\xA4\xEB\x9D\xBC\xEB\xA7\x88.\xE2\x80\x9D \xEB\xB0\x94</p>", 94, u"\uB9C8."},
-      {"<p>aaaa bbbb<b>cc</b>, dd</p>", 88, u"cc"},
+      // "bbbbcc" is one word across the element's edge: it goes down whole.
+      {"<p>aaaa bbbb<b>cc</b>, dd</p>", 88, u"bbbb"},
       // A comma after a space still may not begin a line.
-      {"<p>aaaa bbbb<b>cc</b> , dd</p>", 88, u"cc"},
+      {"<p>aaaa bbbb<b>cc</b> , dd</p>", 88, u"bbbb"},
+      {"<p>aaaa bbbb <b>cc</b>, dd</p>", 88, u"cc"},
       {"<p>aaaa bbbb (<b>cc</b>) dd</p>", 90, u"("},
       {"<p>aaaa bbbb \xE2\x80\x9C<b>cc</b>\xE2\x80\x9D dd</p>", 90, u"\u201C"},
       {"<p>aaaa (bbbb <b>cc</b>) dd</p>", 90, u"cc"},

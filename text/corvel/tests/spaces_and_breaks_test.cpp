@@ -152,6 +152,26 @@ std::vector<std::u16string> wordsOf(std::u16string_view text) {
   return words;
 }
 
+// Lays out `body` (tags and all) in a paragraph at 22 widths from
+// `narrowest` (wider than any word) and expects the words read from the
+// lines to be the words written.
+void expectWordsWhole(const std::string& body, int32_t narrowest) {
+  std::string text;
+  bool inTag = false;
+  for (const char c : body) {
+    inTag = inTag ? c != '>' : c == '<';
+    if (!inTag && c != '>') text += c == '\n' ? ' ' : c;
+  }
+  const std::vector<std::u16string> words = wordsOf(lumeno::utf8ToUtf16(text));
+  for (int32_t width = narrowest; width < narrowest + 22 * 12; width += 12) {
+    LayoutFixture fixture(width, 400);
+    LaidOutDocument laidOut = fixture.layOutBody("<p>" + body + "</p>");
+    std::u16string lines;
+    for (const std::u16string& line : lineTexts(*laidOut.layout)) lines += line + u' ';
+    EXPECT_EQ(wordsOf(lines), words) << body << " at " << width;
+  }
+}
+
 // A quotation mark stays with the word it stands against, before it (an
 // elision: ’em, ’tis) or after it, at a line's start and end, in a text
 // and across inline elements: lines break only at the blanks between the
@@ -177,24 +197,40 @@ TEST(SpacesAndBreaks, QuotationMarksStayWithTheirWords) {
   };
   for (const char* mark : marks)
     for (const std::string& shape : shapes) {
-      std::string body, text;
-      bool inTag = false;
-      for (const char c : shape) {
-        const std::string written = c == 'Q' ? mark : std::string(1, c);
-        body += written;
-        inTag = inTag ? c != '>' : c == '<';
-        if (!inTag && c != '>') text += c == '\n' ? " " : written;
-      }
-      const std::vector<std::u16string> words = wordsOf(lumeno::utf8ToUtf16(text));
-      // 22 widths, from wider than any word to the whole paragraph.
-      for (int32_t width = 80; width < 80 + 22 * 12; width += 12) {
-        LayoutFixture fixture(width, 400);
-        LaidOutDocument laidOut = fixture.layOutBody("<p>" + body + "</p>");
-        std::u16string lines;
-        for (const std::u16string& line : lineTexts(*laidOut.layout)) lines += line + u' ';
-        EXPECT_EQ(wordsOf(lines), words) << body << " at " << width;
-      }
+      std::string body;
+      for (const char c : shape) body += c == 'Q' ? mark : std::string(1, c);
+      expectWordsWhole(body, 80);
     }
+}
+
+// A word keeps what is written against it across an element's edge: its
+// footnote marker, the letters of a word set in spans one by one, a run of
+// words in bold, italic and code with nothing between them.  Lines break
+// only at the blanks, at every width where each word fits.
+TEST(SpacesAndBreaks, WordsStayWholeAcrossElementEdges) {
+  const char* const shapes[] = {
+      "the treaty<sup><a href=\"#n1\">1</a></sup> was signed that year<sup>23</sup> in peace<sup>4</sup>, so.",
+      "The <span>f</span><span>i</span><span>r</span><span>s</span><span>t</span> day and the "
+      "<span>s</span><span>e</span><span>c</span><span>o</span><span>n</span><span>d</span> night.",
+      "a <b>bold</b><i>italic</i><code>code</code> run and <i>more</i><b>words</b> here.",
+      "the tr<b>eat</b>y<sup>5</sup> and some<i>thing</i>s of <i>o</i>ld<b>en</b> days.",
+  };
+  for (const char* shape : shapes) expectWordsWhole(shape, 128);
+  // At 80 px the first line holds "the treaty" but not its marker.
+  LayoutFixture fixture(80, 400);
+  LaidOutDocument laidOut = fixture.layOutBody("<p>the treaty<sup><a>1</a></sup> was</p>");
+  EXPECT_EQ(lineTexts(*laidOut.layout), (std::vector<std::u16string>{u"the", u"treaty1", u"was"}));
+}
+
+// A word of spans wider than the line has no earlier break: it fills each
+// line and breaks at the edge where it must, never a letter a line.
+TEST(SpacesAndBreaks, AWordOfSpansWiderThanTheLineFillsIt) {
+  std::string letters;
+  for (char c = 'a'; c <= 'y'; ++c) letters += std::string("<span>") + c + "</span>";
+  LayoutFixture fixture(84, 400);
+  LaidOutDocument laidOut = fixture.layOutBody("<p>x " + letters + "</p>");
+  EXPECT_EQ(lineTexts(*laidOut.layout),
+            (std::vector<std::u16string>{u"x", u"abcdefghij", u"klmnopqrst", u"uvwxy"}));
 }
 
 }  // namespace

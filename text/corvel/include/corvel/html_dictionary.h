@@ -23,6 +23,10 @@ class CHtmlDictionary {
   // characters, those that do not left as written: an attribute value as
   // the document means it.
   std::u16string resolveCharacterReferences(std::u16string_view text) const;
+  // Where the ";" that can end a reference opened by the "&" at `at` stands
+  // in `text`, looking no further than the longest reference, so a text of
+  // many "&" is read once; npos when there is none.
+  static size_t referenceEnd(std::u16string_view text, size_t at);
   bool isEmptyElement(std::u16string_view name) const;
   bool isBlockElement(std::u16string_view name) const;
   size_t namedReferenceCount() const { return references_.size(); }
