@@ -310,6 +310,7 @@ struct UnansweredQuestion {
   const char* fault;
   const char16_t* told;
 };
+void PrintTo(const UnansweredQuestion& question, std::ostream* out) { *out << question.name; }
 class UnansweredQuestionWindow : public PurchaseFlowWindow,
                                  public ::testing::WithParamInterface<UnansweredQuestion> {};
 

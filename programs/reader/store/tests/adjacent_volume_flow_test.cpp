@@ -428,6 +428,7 @@ struct FailedQuestion {
   const char* fault;
   std::u16string_view told;
 };
+void PrintTo(const FailedQuestion& question, std::ostream* out) { *out << question.name; }
 class FailedNextVolumeQuestion : public AdjacentVolumeFlow, public ::testing::WithParamInterface<FailedQuestion> {};
 
 constexpr std::u16string_view kStoreBusy = u"스토어가 혼잡합니다.\n잠시 후 다시 시도해 주세요.";
