@@ -41,12 +41,18 @@ int32_t decimalValue(std::u16string_view text) {
 
 TextReply requestText(std::u16string_view url, std::u16string_view charset, const RequestParameters& parameters,
                       bool post, std::stop_token stop) {
-  WebbitClient client = openClient(url, charset, post, std::move(stop));
   TextReply reply;
+  // A request stopped before it starts opens no connection at all.
+  if (stop.stop_requested()) {
+    reply.errorCode = QUVOWEBBIT_ERROR_OPERATION_CANCELLED;
+    return reply;
+  }
+  WebbitClient client = openClient(url, charset, post, std::move(stop));
   if (!client) return reply;
   for (const auto& [name, value] : parameters) QuvoWebbit_setParam(client.get(), name.c_str(), value.c_str());
   if (!QuvoWebbit_connect(client.get()) || QuvoWebbit_getResponseType(client.get()) != QuvoWebbitResponseText) {
     reply.errorCode = QuvoWebbit_getErrorCode(client.get());
+    reply.status = QuvoWebbit_getStatusCode(client.get());
     return reply;
   }
   const int32_t size = QuvoWebbit_getResponseSize(client.get());

@@ -24,6 +24,7 @@
 #include "fetchery_skin.h"
 #include "platform/text.h"
 #include "runenv/store_host_settings.h"
+#include "shelf/store_failure.h"
 #include "skin_push_button.h"
 #include "storebook/book_kinds.h"
 #include "ui/qt_text.h"
@@ -55,10 +56,9 @@ SkinPushButton* makeButton(QWidget* parent, const QString& text, QRect geometry)
 // server failed: the request was tried again and may well pass later; a
 // store that refused is told by each request in its own words.
 QString storeTroubleText(DownloadOutcome outcome) {
-  if (outcome == DownloadOutcome::StoreBusy)
-    return QStringLiteral("스토어가 혼잡합니다.\n잠시 후 다시 시도해 주세요.");
+  if (outcome == DownloadOutcome::StoreBusy) return ToQString(shelf::storeFailureText(shelf::StoreFailure::Busy));
   if (outcome == DownloadOutcome::StoreFailed)
-    return QStringLiteral("스토어 서버에 오류가 있습니다.\n잠시 후 다시 시도해 주세요.");
+    return ToQString(shelf::storeFailureText(shelf::StoreFailure::ServerFailed));
   return {};
 }
 

@@ -17,6 +17,7 @@
 #include <QVariant>
 #include <QWheelEvent>
 #include <QWidget>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,8 @@
 
 namespace lumeno::ui {
 namespace {
+
+std::atomic<bool> harnessConnected{false};
 
 QString visibleFlag(const QWidget* widget) { return widget->isVisible() ? QStringLiteral("1") : QStringLiteral("0"); }
 
@@ -176,9 +179,13 @@ class AutomationDriver : public QObject {
   AutomationDriver(int socket, QObject* parent) : QObject(parent), socket_(socket) {
     notifier_ = new QSocketNotifier(socket_, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] { readCommands(); });
+    harnessConnected = true;
     writeLine(QStringLiteral("hello %1 %2").arg(QCoreApplication::applicationName()).arg(getpid()));
   }
-  ~AutomationDriver() override { ::close(socket_); }
+  ~AutomationDriver() override {
+    harnessConnected = false;
+    ::close(socket_);
+  }
 
  private:
   void readCommands() {
@@ -187,6 +194,7 @@ class AutomationDriver : public QObject {
     if (count <= 0) {
       if (count < 0 && errno == EINTR) return;
       // The harness went away: the program goes on as if never driven.
+      harnessConnected = false;
       notifier_->setEnabled(false);
       return;
     }
@@ -339,5 +347,7 @@ void StartAutomationIfRequested() {
   }
   new AutomationDriver(socket, qApp);
 }
+
+bool AutomationConnected() { return harnessConnected; }
 
 }  // namespace lumeno::ui

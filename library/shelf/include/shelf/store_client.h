@@ -67,10 +67,12 @@ WebbitClient openClient(std::u16string_view url, std::u16string_view charset, bo
 using RequestParameters = std::vector<std::pair<std::u16string, std::u16string>>;
 
 // The outcome of a text request: the text, or the client's error number
-// (0 when the server answered with something that is not text).
+// (0 when the server answered with something that is not text) and the
+// reply's HTTP status (0 when none came).
 struct TextReply {
   std::optional<std::u16string> text;
   uint32_t errorCode = 0;
+  int32_t status = 0;
 };
 
 // Sends a GET (or a POST) with the parameters and reads a text reply whole;

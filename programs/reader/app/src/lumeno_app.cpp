@@ -22,6 +22,7 @@
 #include "program_dialogs.h"
 #include "reader/aud_player.h"
 #include "reader/book_types.h"
+#include "reader/open_gate.h"
 #include "reader/reader_config.h"
 #include "reader/reader_host.h"
 #include "reader/reader_startup.h"
@@ -155,6 +156,7 @@ int CLumenoApp::Run(int argc, char** argv) {
   lumeno::ui::UseKoreanQtTexts(application);
   lumeno::ui::UseInterfaceFont(application);
   lumeno::ui::StartAutomationIfRequested();
+  SetTestDriverConnection(&lumeno::ui::AutomationConnected);
   // What the players need from above them; the window's runners follow
   // once the window exists.
   ReaderServices services;

@@ -3,6 +3,7 @@
 
 #include <QEventLoop>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTimer>
 #include <algorithm>
 #include <thread>
@@ -16,6 +17,14 @@ bool RunStoreWorkWithProgress(QWidget& owner, StoreActivity& activity, const std
   QProgressDialog progress(QStringLiteral("스토어와 통신하고 있습니다…"), QStringLiteral("취소"), 0, 0, &owner);
   progress.setWindowTitle(QStringLiteral("Lumeno"));
   progress.setWindowModality(Qt::ApplicationModal);
+  // 취소 is pressed by a click (or Escape) only.  The keys that turn a page
+  // (Return, Enter, Space) reach this box while it is up: held at a book's
+  // end, one repeat would press 취소 and the next start a new question to
+  // the store, over and over.
+  auto* cancelButton = new QPushButton(QStringLiteral("취소"));
+  cancelButton->setAutoDefault(false);
+  cancelButton->setFocusPolicy(Qt::NoFocus);
+  progress.setCancelButton(cancelButton);
   progress.setMinimumDuration(0);
   progress.show();
   bool working = true;

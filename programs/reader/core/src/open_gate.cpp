@@ -8,14 +8,26 @@
 #include <thread>
 
 namespace Qorin {
+namespace {
+
+std::atomic<TestDriverConnection> driverConnection{nullptr};
+
+bool DriverConnected() {
+  const TestDriverConnection connected = driverConnection;
+  return connected && connected();
+}
+
+}  // namespace
+
+void SetTestDriverConnection(TestDriverConnection connected) { driverConnection = connected; }
 
 void WaitAtTheTestsOpenGate(const std::atomic<bool>& stop) {
-  const char* driver = std::getenv("LUMENO_AUTOMATION");
   const char* gate = std::getenv("LUMENO_OPEN_GATE");
-  if (!driver || !*driver || !gate || !*gate) return;
+  if (!gate || !*gate) return;
   const std::filesystem::path opened(gate);
   std::error_code error;
-  while (!stop && !std::filesystem::exists(opened, error)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  while (!stop && DriverConnected() && !std::filesystem::exists(opened, error))
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 }  // namespace Qorin

@@ -2,6 +2,8 @@
 // adjacent_volume_flow.h.
 #include "store/adjacent_volume_flow.h"
 
+#include <optional>
+
 #include "platform/text.h"
 #include "store/order_without_payment.h"
 #include "store/store_offer.h"
@@ -53,7 +55,7 @@ void BuyAdjacentVolume(COstra& player, AdjacentVolumeUi& ui, const StoreBookInfo
   if (offers == 1 && matches) {
     service = sale.service_type;
     if (!ui.RunStoreWork([&] { return player.AddToCart(service); })) {
-      ui.ShowMessage(kPaymentFailed);
+      if (!ui.StoreWorkCancelled()) ui.ShowMessage(kPaymentFailed);
       return;
     }
   } else {
@@ -86,8 +88,14 @@ void OpenAdjacentVolume(COstra* player, AdjacentVolumeUi& ui, int32_t direction)
     return;
   }
   if (!ui.RunStoreWork([&] { return player->QueryAdjacentOrder(direction); })) {
-    if (!ui.StoreWorkCancelled())
+    // Only the store's own answer says there is no such volume; a failed
+    // question is told by its cause, and the next turn asks again.
+    const std::optional<std::u16string> failure = player->QuestionFailure();
+    if (ui.StoreWorkCancelled()) return;
+    if (!failure)
       ui.ShowAlert(lumeno::u16format(u"%s %s 없습니다.", words.direction.c_str(), words.volume.c_str()));
+    else if (!failure->empty())
+      ui.ShowAlert(*failure);
     return;
   }
   const StoreBookInfo sale = player->GetStoreBookInfo();
@@ -120,7 +128,10 @@ void OpenAdjacentVolume(COstra* player, AdjacentVolumeUi& ui, int32_t direction)
 
 bool CheckNextVolume(COstra& player, AdjacentVolumeUi& ui, bool& loggedIn) {
   if (!player.GetNextBookInfo(1).empty()) return true;
-  if (!ui.RunStoreWork([&] { return player.QueryAdjacentOrder(1); })) return false;
+  // A question that failed or was cancelled keeps the end-of-book hint:
+  // the store never said there is none, and the turn past the end asks it.
+  if (!ui.RunStoreWork([&] { return player.QueryAdjacentOrder(1); }))
+    return player.QuestionFailure().has_value() || ui.StoreWorkCancelled();
   const StoreBookInfo sale = player.GetStoreBookInfo();
   if (sale.id.empty()) loggedIn = false;
   return sale.sell_yn == u"Y" || isFree(sale) || IsOrderable(sale);

@@ -7,6 +7,7 @@
 #include "reader/server_date.h"
 #include "runenv/program_folder.h"
 #include "shelf/book_file_download.h"
+#include "shelf/store_failure.h"
 #include "store/registration_failure.h"
 #include "store/store_order_protocol.h"
 
@@ -116,13 +117,19 @@ std::u16string BookStoreContext::GetNextBookInfo(int32_t direction) {
   return path;
 }
 
+// Only a reply of the store that names no volume says there is none; a
+// request that failed, or a reply that is no document of the store's, is
+// kept as the failure it was.
 bool BookStoreContext::QueryAdjacentOrder(int32_t direction) {
+  questionFailure_.reset();
   if (!LoadBookRecord()) return false;
-  const auto reply =
-      SendStoreRequest(OrderNextRequest(bookRecord_, direction), workStop_ ? workStop_() : std::stop_token());
-  if (!reply) return false;
+  const shelf::TextReply reply = SendStoreRequest(OrderNextRequest(bookRecord_, direction), WorkStopToken());
+  if (!reply.text || !IsOrderServiceReply(*reply.text)) {
+    questionFailure_ = std::u16string(shelf::storeFailureText(shelf::failureOf(reply)));
+    return false;
+  }
   const bool serialMode = !RecordText(bookRecord_.serial_num).empty();
-  auto offer = ParseOrderNextReply(*reply, serialMode);
+  auto offer = ParseOrderNextReply(*reply.text, serialMode);
   if (!offer) return false;
   if (!offer->series_num.empty()) SetRecordText(bookRecord_.series_num, offer->series_num);
   offer->service_type = ServiceTypeName(bookRecord_.service_type);
@@ -134,16 +141,21 @@ bool BookStoreContext::QueryAdjacentOrder(int32_t direction) {
 
 int32_t BookStoreContext::QueryCouponDiscount(std::u16string_view couponNumber, int32_t price,
                                               std::u16string_view service) {
-  const auto reply = SendStoreRequest(CouponDiscountRequest(bookRecord_, sale_, couponNumber, price, service));
-  return reply ? ParseCouponDiscountReply(*reply) : 0;
+  const auto reply =
+      SendStoreRequest(CouponDiscountRequest(bookRecord_, sale_, couponNumber, price, service), WorkStopToken());
+  return reply.text ? ParseCouponDiscountReply(*reply.text) : 0;
 }
 
 bool BookStoreContext::QueryCouponList(int32_t price, std::u16string_view service) {
   if (!LoadBookRecord()) return false;
-  const auto reply = SendStoreRequest(CouponListRequest(bookRecord_, sale_, service));
-  if (!reply) return false;
-  coupons_ = ParseCouponListReply(*reply);
-  for (StoreCoupon& coupon : coupons_) coupon.discount = QueryCouponDiscount(coupon.member_coupon_num, price, service);
+  const auto reply = SendStoreRequest(CouponListRequest(bookRecord_, sale_, service), WorkStopToken());
+  if (!reply.text) return false;
+  coupons_ = ParseCouponListReply(*reply.text);
+  // One request per coupon: a stop ends the list rather than each of them.
+  for (StoreCoupon& coupon : coupons_) {
+    if (WorkStopToken().stop_requested()) return false;
+    coupon.discount = QueryCouponDiscount(coupon.member_coupon_num, price, service);
+  }
   return true;
 }
 
@@ -164,28 +176,38 @@ bool BookStoreContext::OrderWithoutPayment(std::u16string_view service) {
 // Each failure is told here: the registration's by its own cause.
 bool BookStoreContext::DownloadAndRegister(std::u16string_view service) {
   if (!DownloadPurchasedBook()) {
-    ShowMessage(kBookFileDownloadFailed);
+    if (!Cancelled()) ShowMessage(kBookFileDownloadFailed);
     return false;
   }
   return RegisterPurchasedBook(service);
 }
 
 bool BookStoreContext::ValidatePassword(std::u16string_view password, std::u16string_view passwordFlag) {
+  // Not cut by a cancel: a check that did not happen would read as a wrong
+  // password.
   const auto reply = SendStoreRequest(ValidatePasswordRequest(bookRecord_, password, passwordFlag));
-  const bool valid = reply && ParseValidatePasswordReply(*reply);
+  const bool valid = reply.text && ParseValidatePasswordReply(*reply.text);
   confirmedPassword_ = valid ? std::u16string(password) : std::u16string();
   return valid;
 }
 
+bool BookStoreContext::SendOrder(const StoreRequest& request, std::u16string& text) {
+  if (WorkStopToken().stop_requested()) return false;
+  auto reply = SendStoreRequest(request);
+  if (!reply.text) return false;
+  text = std::move(*reply.text);
+  return true;
+}
+
 bool BookStoreContext::SendCartOrder(std::u16string_view service) {
-  const auto reply = SendStoreRequest(CartRequest(bookRecord_, sale_, service));
-  return reply && ParseCartReply(*reply);
+  std::u16string reply;
+  return SendOrder(CartRequest(bookRecord_, sale_, service), reply) && ParseCartReply(reply);
 }
 
 bool BookStoreContext::PlaceOrder(const StoreRequest& request) {
-  const auto reply = SendStoreRequest(request);
-  if (!reply) return false;
-  const OrderReply order = ParseOrderReply(*reply);
+  std::u16string reply;
+  if (!SendOrder(request, reply)) return false;
+  const OrderReply order = ParseOrderReply(reply);
   if (order.refused) ShowMessage(OrderRefusalText(order));
   if (!order.placed) return false;
   sale_.expire_date = order.expireDate;
@@ -222,7 +244,8 @@ bool BookStoreContext::DownloadPurchasedBook() {
   record->setSplitNum(sale_.split_num);
   record->setFileType(sale_.file_type);
   PurchaseDownload download(transferObserver_);
-  shelf::BookFileDownload(lumeno::ProgramFolder().GetBookFolder(), stop_, shelf::BookFileDownload::Saving::UntilListed)
+  shelf::BookFileDownload(lumeno::ProgramFolder().GetBookFolder(), WorkStopToken(),
+                          shelf::BookFileDownload::Saving::UntilListed)
       .run(*shelf::BookFileJob::create(record, &download));
   downloadedPath_ = download.saved() ? download.path() : std::u16string();
   return !downloadedPath_.empty();

@@ -15,15 +15,17 @@ bool OrderWithoutPayment(PurchaseSteps& steps, const StoreBookInfo& sale, int32_
     if (!steps.DownloadPurchasedBook()) return std::nullopt;
     return steps.RegisterPurchasedBook(service);
   };
+  // A cancelled step is no failure to try past: the person asked to stop.
+  const auto goOn = [&](const std::optional<bool>& registered) { return !registered && !steps.Cancelled(); };
   std::optional<bool> registered;
   if (sale.sell_yn == u"Y") registered = downloadAndRegister();
-  if (!registered && bookServiceType == 3 && steps.SendFreeTicketOrder()) registered = downloadAndRegister();
-  if (!registered && sale.price == 0 && steps.SendCartOrder(service) &&
+  if (goOn(registered) && bookServiceType == 3 && steps.SendFreeTicketOrder()) registered = downloadAndRegister();
+  if (goOn(registered) && sale.price == 0 && steps.SendCartOrder(service) &&
       steps.SendPaidOrder(0, u"", sale.password_input_yn, u"", u"", sale.service_type)) {
     registered = downloadAndRegister();
   }
   if (registered) return *registered;
-  steps.ShowMessage(kBookFileDownloadFailed);
+  if (!steps.Cancelled()) steps.ShowMessage(kBookFileDownloadFailed);
   return false;
 }
 

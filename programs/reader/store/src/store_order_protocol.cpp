@@ -54,11 +54,12 @@ std::u16string_view RecordText(const char16_t* field, size_t capacity) {
   return whole.substr(0, whole.find(u'\0'));
 }
 
-std::optional<std::u16string> SendStoreRequest(const StoreRequest& request, std::stop_token stop) {
+shelf::TextReply SendStoreRequest(const StoreRequest& request, std::stop_token stop) {
   return shelf::requestText(shelf::storeAddress(request.path), u"utf8", request.parameters, request.post,
-                            std::move(stop))
-      .text;
+                            std::move(stop));
 }
+
+bool IsOrderServiceReply(std::u16string_view text) { return !rootOf(text).isEmpty(); }
 
 StoreRequest OrderNextRequest(const ShelvaneBookInfo& record, int32_t direction) {
   StoreRequest request{u"/xml/b2c_order_next.asp", false, {}};

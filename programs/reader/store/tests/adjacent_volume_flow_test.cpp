@@ -421,6 +421,66 @@ TEST_F(AdjacentVolumeFlow, NoOfferAndClosedSalesAreAlerted) {
   EXPECT_TRUE(Has(u"alert 이전 권이 없습니다."));
 }
 
+// A question that got no answer of the store: the cause's words, and the
+// check keeps the end-of-book hint.  An empty fault is a store stopped.
+struct FailedQuestion {
+  const char* name;
+  const char* fault;
+  std::u16string_view told;
+};
+void PrintTo(const FailedQuestion& question, std::ostream* out) { *out << question.name; }
+class FailedNextVolumeQuestion : public AdjacentVolumeFlow, public ::testing::WithParamInterface<FailedQuestion> {};
+
+constexpr std::u16string_view kStoreBusy = u"스토어가 혼잡합니다.\n잠시 후 다시 시도해 주세요.";
+constexpr std::u16string_view kStoreServerFailed = u"스토어 서버에 오류가 있습니다.\n잠시 후 다시 시도해 주세요.";
+constexpr std::u16string_view kStoreUnreached =
+    u"스토어에 연결하지 못하였습니다.\n네트워크 연결을 확인한 뒤 다시 시도해 주세요.";
+
+TEST_P(FailedNextVolumeQuestion, IsToldByItsCauseKeepsTheHintAndIsAskedAgain) {
+  Start([](Json& sale) {
+    sale["own_able_yn"] = "Y";
+    sale["own_price"] = "2500";
+  });
+  const bool storeStopped = *GetParam().fault == '\0';
+  if (storeStopped) {
+    simulator_.reset();
+  } else {
+    ASSERT_TRUE(simulator_->setFault(GetParam().fault, "order.next"));
+  }
+  bool loggedIn = true;
+  EXPECT_TRUE(CheckNextVolume(*player_, user_, loggedIn)) << "the hint was dropped";
+  EXPECT_TRUE(loggedIn);
+  EXPECT_TRUE(user_.shown.empty()) << "the check tells nothing";
+
+  OpenAdjacentVolume(player_.get(), user_, 1);
+  OpenAdjacentVolume(player_.get(), user_, 1);
+  const std::vector<std::u16string> told(2, u"alert " + std::u16string(GetParam().told));
+  EXPECT_EQ(user_.shown, told);
+  if (!storeStopped) {
+    // The check and each turn asked; nothing was ordered.
+    EXPECT_EQ(Served("order.next"), 3u);
+    EXPECT_EQ(OrdersSent(), 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AdjacentVolumeFlow, FailedNextVolumeQuestion,
+                         ::testing::Values(FailedQuestion{"ServerError", "status_500", kStoreServerFailed},
+                                           FailedQuestion{"TooManyRequests", "status_429", kStoreBusy},
+                                           FailedQuestion{"CutReply", "cut", kStoreUnreached},
+                                           FailedQuestion{"HtmlPage", "html_page", kStoreServerFailed},
+                                           FailedQuestion{"StoreStopped", "", kStoreUnreached}),
+                         [](const ::testing::TestParamInfo<FailedQuestion>& info) { return info.param.name; });
+
+// The store's own reply naming no volume (here its refusal) is the one
+// answer that says there is none: told so, and the check drops the hint.
+TEST_F(AdjacentVolumeFlow, OnlyTheStoresOwnReplySaysThereIsNoNextVolume) {
+  Start([](Json&) {}, {"error_row:order.next"});
+  bool loggedIn = true;
+  EXPECT_FALSE(CheckNextVolume(*player_, user_, loggedIn));
+  OpenAdjacentVolume(player_.get(), user_, 1);
+  EXPECT_EQ(user_.shown, std::vector<std::u16string>{u"alert 다음 권이 없습니다."});
+}
+
 TEST_F(AdjacentVolumeFlow, NextVolumeCheckFollowsTheOffer) {
   Start([](Json& sale) {
     sale["own_able_yn"] = "Y";

@@ -46,7 +46,7 @@ TEST_F(StoreOrderWire, ValuesWithSeparatorsAndHangulArriveWhole) {
   sale.book_num = u"권&a=b%25c 하나";
   sale.split_num = u"0=1&2";
   setField(record.serial_num, u"");
-  ASSERT_TRUE(SendStoreRequest(CouponListRequest(record, sale, u"대여&buy")).has_value());
+  ASSERT_TRUE(SendStoreRequest(CouponListRequest(record, sale, u"대여&buy")).text.has_value());
   const auto lines = simulator_.requestsOf("order.coupon_list");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("\"book_num\":\"권&a=b%25c 하나\""), std::string::npos) << lines[0];
@@ -56,10 +56,10 @@ TEST_F(StoreOrderWire, ValuesWithSeparatorsAndHangulArriveWhole) {
 
 TEST_F(StoreOrderWire, PasswordIsPostedAndChecked) {
   const ShelvaneBookInfo record = serialRecord();
-  const auto good = SendStoreRequest(ValidatePasswordRequest(record, u"reader-pass", u"N"));
+  const auto good = SendStoreRequest(ValidatePasswordRequest(record, u"reader-pass", u"N")).text;
   ASSERT_TRUE(good.has_value());
   EXPECT_TRUE(ParseValidatePasswordReply(*good));
-  const auto bad = SendStoreRequest(ValidatePasswordRequest(record, u"reader-pass&x=1", u"N"));
+  const auto bad = SendStoreRequest(ValidatePasswordRequest(record, u"reader-pass&x=1", u"N")).text;
   ASSERT_TRUE(bad.has_value());
   EXPECT_FALSE(ParseValidatePasswordReply(*bad));
   const auto lines = simulator_.requestsOf("order.validate_password");
@@ -71,7 +71,7 @@ TEST_F(StoreOrderWire, PasswordIsPostedAndChecked) {
 }
 
 TEST_F(StoreOrderWire, ReadsTheNextEpisodeOffer) {
-  const auto reply = SendStoreRequest(OrderNextRequest(serialRecord(), 1));
+  const auto reply = SendStoreRequest(OrderNextRequest(serialRecord(), 1)).text;
   ASSERT_TRUE(reply.has_value());
   const auto sale = ParseOrderNextReply(*reply, true);
   ASSERT_TRUE(sale.has_value());

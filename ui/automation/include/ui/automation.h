@@ -41,4 +41,8 @@ namespace lumeno::ui {
 // once the QApplication exists.
 void StartAutomationIfRequested();
 
+// Whether a harness is connected now: from the connect until the harness
+// goes away.  Any thread may ask.
+bool AutomationConnected();
+
 }  // namespace lumeno::ui

@@ -7,7 +7,9 @@
 // (the dialog's button, or the window's close, which ends the dialogs over
 // it) reaches the work at once through the store activity, and the dialog
 // stays up, telling that it cancels, until the worker has returned: the
-// window takes input again only once the work is over.
+// window takes input again only once the work is over.  Only a click on
+// 취소 or Escape cancels: the page keys a person may hold at a book's end
+// press nothing in the dialog.
 #pragma once
 
 #include <functional>

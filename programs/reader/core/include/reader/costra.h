@@ -304,6 +304,9 @@ class COstra {
   // The store operations go to the book's store context when the player
   // attached one (AttachStoreContext), else they answer the failure values.
   bool QueryAdjacentOrder(int32_t direction) { return storeContext_ && storeContext_->QueryAdjacentOrder(direction); }
+  std::optional<std::u16string> QuestionFailure() {
+    return storeContext_ ? storeContext_->QuestionFailure() : std::nullopt;
+  }
   bool QueryCouponList(int32_t price, std::u16string_view service) {
     return storeContext_ && storeContext_->QueryCouponList(price, service);
   }

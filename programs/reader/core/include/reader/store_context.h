@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,7 +28,12 @@ class StoreContext {
   virtual ShelvaneBookInfo GetBookRecord() = 0;
   // The local file of the adjacent volume when the library has it.
   virtual std::u16string GetNextBookInfo(int32_t direction) = 0;
+  // Yes when the store answered with a sale record of the adjacent volume.
   virtual bool QueryAdjacentOrder(int32_t direction) = 0;
+  // Why the last QueryAdjacentOrder got no answer of the store, in the
+  // words a person is told (empty for a cancel, which tells nothing); none
+  // when the store answered, also when it said it has no such volume.
+  virtual std::optional<std::u16string> QuestionFailure() { return std::nullopt; }
   virtual bool QueryCouponList(int32_t price, std::u16string_view service) = 0;
   virtual StoreBookInfo GetStoreBookInfo() = 0;
   virtual const std::vector<StoreCoupon>& GetCouponList() = 0;

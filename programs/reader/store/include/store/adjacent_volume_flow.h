@@ -48,8 +48,9 @@ inline constexpr char16_t kPaymentFailed[] = u"도서 결제에 실패했습니�
 void OpenAdjacentVolume(COstra* player, AdjacentVolumeUi& ui, int32_t direction);
 
 // Whether the volume after the open store book can be read: already on
-// disk, owned, free or orderable.  A sale record without a member clears
-// `loggedIn`.  Runs its requests through `ui.RunStoreWork`.
+// disk, owned, free or orderable, or not known because the question failed
+// (the turn past the end asks again).  A sale record without a member
+// clears `loggedIn`.  Runs its requests through `ui.RunStoreWork`.
 bool CheckNextVolume(COstra& player, AdjacentVolumeUi& ui, bool& loggedIn);
 
 }  // namespace Qorin

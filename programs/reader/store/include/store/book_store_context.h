@@ -8,7 +8,9 @@
 // Every operation may wait on the network, so callers run them off the
 // window's thread, one at a time.  Messages meant for the user (a store's
 // refusal, a failed download) go to the message sink; download progress to
-// the transfer observer, which can also cancel.
+// the transfer observer.  The work's stop ends it: a question to the store
+// and a download end at once, and no request starts once it is stopped (an
+// order already sent is let finish, as the store may have taken it).
 //
 // Where the store's order replies leave it open, the bought volume's file
 // address comes from the book-file information service, and the file is
@@ -52,13 +54,9 @@ class BookStoreContext : public StoreContext, private PurchaseSteps {
   // Bytes received and the body's size (0 unknown); false cancels.
   using TransferObserver = std::function<bool(int32_t received, int32_t total)>;
   void SetMessageSink(MessageSink sink) { messageSink_ = std::move(sink); }
-  void SetTransferObserver(TransferObserver observer, std::stop_token stop = {}) {
-    transferObserver_ = std::move(observer);
-    stop_ = std::move(stop);
-  }
+  void SetTransferObserver(TransferObserver observer) { transferObserver_ = std::move(observer); }
 
-  // The stop of the store work under way, asked as a question to the store
-  // starts: a question (nothing is ordered by it) is dropped at once.
+  // The stop of the store work under way, asked as each request starts.
   using WorkStop = std::function<std::stop_token()>;
   void SetWorkStop(WorkStop stop) { workStop_ = std::move(stop); }
 
@@ -72,6 +70,7 @@ class BookStoreContext : public StoreContext, private PurchaseSteps {
   ShelvaneBookInfo GetBookRecord() override { return bookRecord_; }
   std::u16string GetNextBookInfo(int32_t direction) override;
   bool QueryAdjacentOrder(int32_t direction) override;
+  std::optional<std::u16string> QuestionFailure() override { return questionFailure_; }
   bool QueryCouponList(int32_t price, std::u16string_view service) override;
   StoreBookInfo GetStoreBookInfo() override { return sale_; }
   const std::vector<StoreCoupon>& GetCouponList() override { return coupons_; }
@@ -93,7 +92,12 @@ class BookStoreContext : public StoreContext, private PurchaseSteps {
   bool DownloadPurchasedBook() override;
   bool RegisterPurchasedBook(std::u16string_view service) override;
   void ShowMessage(std::u16string_view text) override;
+  bool Cancelled() override { return WorkStopToken().stop_requested(); }
 
+  std::stop_token WorkStopToken() const { return workStop_ ? workStop_() : std::stop_token(); }
+  // Sends an order (the cart too) unless the work was stopped; true with
+  // the store's reply text in `text`.
+  bool SendOrder(const struct StoreRequest& request, std::u16string& text);
   bool PlaceOrder(const struct StoreRequest& request);
   int32_t QueryCouponDiscount(std::u16string_view couponNumber, int32_t price, std::u16string_view service);
   // The library's service type of the open book, 0 without a download row.
@@ -108,6 +112,7 @@ class BookStoreContext : public StoreContext, private PurchaseSteps {
   ShelvaneBookInfo bookRecord_{};
   bool recordFromLibrary_ = false;
   StoreBookInfo sale_;
+  std::optional<std::u16string> questionFailure_;
   int32_t saleDirection_ = 1;  // +1 the sale is of the next volume, -1 the previous
   std::vector<StoreCoupon> coupons_;
   std::u16string downloadedPath_;
@@ -115,7 +120,6 @@ class BookStoreContext : public StoreContext, private PurchaseSteps {
   std::u16string confirmedPassword_;
   MessageSink messageSink_;
   TransferObserver transferObserver_;
-  std::stop_token stop_;
   WorkStop workStop_;
 };
 

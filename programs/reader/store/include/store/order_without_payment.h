@@ -24,6 +24,8 @@ class PurchaseSteps {
   // False when the library did not take the volume; the person was told why.
   virtual bool RegisterPurchasedBook(std::u16string_view service) = 0;
   virtual void ShowMessage(std::u16string_view text) = 0;
+  // Whether the person cancelled the work: no step follows, nothing is told.
+  virtual bool Cancelled() { return false; }
 };
 
 inline constexpr char16_t kBookFileDownloadFailed[] = u"책파일을 다운로드 받는데 실패했습니다. (MID:4)";
@@ -34,7 +36,8 @@ inline constexpr char16_t kBookFileDownloadFailed[] = u"책파일을 다운로�
 // downloads and registers.  A download that arrived whole ends the tries
 // with its registration's outcome: a registration that did not happen is a
 // failure, told by the registration itself, and no order follows.  When no
-// download arrives the user is told once and the answer is false.
+// download arrives the user is told once and the answer is false; after a
+// cancel no further step runs and nothing is told.
 bool OrderWithoutPayment(PurchaseSteps& steps, const StoreBookInfo& sale, int32_t bookServiceType,
                          std::u16string_view service);
 

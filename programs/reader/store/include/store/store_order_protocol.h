@@ -49,10 +49,16 @@ StoreRequest ValidatePasswordRequest(const ShelvaneBookInfo& record, std::u16str
                                      std::u16string_view passwordFlag);
 
 // Sends the request to the store's XML host (shelf settings) and answers
-// the reply's text; empty when the store could not be reached, answered
-// with a status other than 200 or with something that is not text, and
-// at once when `stop` is stopped.
-std::optional<std::u16string> SendStoreRequest(const StoreRequest& request, std::stop_token stop = {});
+// the reply's text, or without text why none came (the client's error,
+// the reply's status: shelf::failureOf tells the cause) when the store
+// could not be reached or answered with a status other than 200 or with
+// something that is not text; at once, with no connection, when `stop` is
+// stopped.
+shelf::TextReply SendStoreRequest(const StoreRequest& request, std::stop_token stop = {});
+
+// Whether a reply's text is a document of the order services (a `root`
+// element): what is not (an HTML page, a cut text) is no answer of the store.
+bool IsOrderServiceReply(std::u16string_view text);
 
 // The order-next reply.  `sale` holds the reply's own values (its
 // `series_num` too); `service_type` is left for the caller.  In serial mode
