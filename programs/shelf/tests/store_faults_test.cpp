@@ -183,8 +183,8 @@ TEST_F(StoreFaults, ACutBookDownloadIsReportedAndTheRetryCompletesIt) {
   EXPECT_EQ(entry->getDownloadState(), 1);
   ASSERT_TRUE(testing::waitUntil([&] { return !viewToast().empty(); }));
   EXPECT_EQ(viewToast(), (std::vector<std::u16string>{title + u" 오류가 발생 하였습니다.\n",
-                                                      u"오류코드:12030 받는 중에 스토어와의 연결이 끊어졌습니다.\n",
-                                                      u"잠시 뒤 다시 시도해 주세요."}));
+                                                      u"오류코드:12030 스토어에 연결하지 못하였습니다.\n",
+                                                      u"네트워크 연결을 확인한 뒤 다시 시도해 주세요."}));
   EXPECT_EQ(view().toast()->duration(), 5000);
   testing::saveScreenshot(*view().toast(), QStringLiteral("fault-cut-download"));
   EXPECT_EQ(entry->getDownloadState(), 0);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/text.h"
+#include "shelf/store_failure.h"
 #include "webbit/webbit.h"
 
 namespace lumeno::shelfapp {
@@ -49,13 +50,11 @@ std::u16string downloadFailureCause(int32_t code) {
     case kNameTooLong:
       return folderFaultWords(FolderFault::Other);
     case QUVOWEBBIT_ERROR_TIMEOUT:
-      return u"스토어의 응답이 없어 받지 못하였습니다.\n잠시 뒤 다시 시도해 주세요.";
     case QUVOWEBBIT_ERROR_CONNECTION_ERROR:
-      return u"받는 중에 스토어와의 연결이 끊어졌습니다.\n잠시 뒤 다시 시도해 주세요.";
     case QUVOWEBBIT_ERROR_NAME_NOT_RESOLVED:
     case QUVOWEBBIT_ERROR_CANNOT_CONNECT:
     case QUVOWEBBIT_ERROR_SECURE_FAILURE:
-      return u"스토어에 연결하지 못하였습니다.\n네트워크 연결을 확인한 뒤 다시 시도해 주세요.";
+      return std::u16string(shelf::storeFailureText(shelf::StoreFailure::Unreached));
     default:
       return {};
   }
