@@ -154,7 +154,7 @@ std::optional<RowsOrder> rowsOrder(SQLiteDatabase& db) {
   SQLiteStatement* statement = db.compileStatement(
       u"select (select max(change_order) from readinfo where change_order between 0 and ?), "
       u"exists (select 1 from readinfo where change_order > ? or change_order < 0)");
-  Binder(*statement).integer(int64_t(library_files::kMostOrder)).integer(int64_t(library_files::kMostOrder));
+  Binder(*statement).integer(int64_t(library_files::kMostSoundOrder)).integer(int64_t(library_files::kMostSoundOrder));
   SQLiteResultSet& rows = *statement->query();
   std::optional<RowsOrder> read;
   if (rows.moveToFirst()) read = RowsOrder{uint64_t(std::max<int64_t>(rows.getInt64(0), 0)), rows.getInt(1) != 0};
@@ -216,6 +216,7 @@ uint64_t ReadInfoDAO::learnTheOrder(SQLiteDatabase& db) const {
   const std::optional<RowsOrder> read = rowsOrder(db);
   if (!read) return 0;
   library_files::learnRowsHighest(folder_, read->highest, read->damaged);
+  rowsLearned_ = true;
   return read->highest;
 }
 
