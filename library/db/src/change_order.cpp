@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -32,11 +33,34 @@ constexpr size_t kDigits = 20;
 // writes it takes before the file is written again.
 constexpr uint64_t kRoom = 256;
 
+// What stands under a file's name: another file there, or the same one
+// written since, compares unequal.
+struct FileState {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  int64_t modifiedSeconds = 0;
+  long modifiedNanoseconds = 0;
+  bool operator==(const FileState&) const = default;
+};
+
+std::optional<FileState> stateOf(const std::filesystem::path& file) {
+  struct stat info {};
+  if (::lstat(file.c_str(), &info) != 0) return std::nullopt;
+  return FileState{info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+}
+
+std::filesystem::path notesFile(const std::filesystem::path& folder) {
+  return folder / lumeno::toNativePath(kReadInfoFile);
+}
+
 // What this process knows of the orders in one library folder, and what it
 // set aside there that is not told yet.
 struct Known {
-  uint64_t highest = 0;   // read of the rows or handed out
-  bool rowsRead = false;  // the rows' highest was read at least once
+  uint64_t highest = 0;  // the sound orders read of the rows or handed out
+  // The notes file as it stood once this process read its rows' highest
+  // (and wrote in the same operation): none before the first read.
+  std::optional<FileState> rowsReadIn;
   bool damageSaid = false;
 };
 
@@ -47,6 +71,8 @@ class Process {
     return known_[folder];
   }
   void handedOut(const std::filesystem::path& folder, uint64_t order) {
+    // One at the bound (taken above damage) counts for nothing.
+    if (!isSoundOrder(int64_t(order))) return;
     std::lock_guard lock(mutex_);
     Known& known = known_[folder];
     known.highest = std::max(known.highest, order);
@@ -56,10 +82,13 @@ class Process {
     std::lock_guard lock(mutex_);
     Known& known = known_[folder];
     known.highest = std::max(known.highest, highest);
-    known.rowsRead = true;
     const bool say = damaged && !known.damageSaid;
     known.damageSaid = known.damageSaid || damaged;
     return say;
+  }
+  void rowsReadIn(const std::filesystem::path& folder, std::optional<FileState> notes) {
+    std::lock_guard lock(mutex_);
+    known_[folder].rowsReadIn = notes;
   }
   void setAside(DamagedFile file) {
     std::lock_guard lock(mutex_);
@@ -123,9 +152,9 @@ Ceiling ceilingIn(const std::filesystem::path& file) {
   }
   uint64_t count = 0;
   const auto [end, error] = std::from_chars(text, text + kDigits, count);
-  // A ceiling is written up to kRoom above the largest order.
+  // A ceiling at the bound or past it is damage, as a row's order is.
   if (read != ssize_t(sizeof text) || error != std::errc() || end != text + kDigits || text[kDigits] != '\n' ||
-      count > kMostOrder + kRoom) {
+      !isSoundOrder(int64_t(count))) {
     std::fprintf(stderr, "Library: the order of note changes in %s did not read\n", file.c_str());
     return {};
   }
@@ -167,9 +196,13 @@ uint64_t handOut(const std::filesystem::path& folder, uint64_t order, uint64_t c
 std::optional<ChangeOrder> takeKeptChangeOrder(const std::filesystem::path& folder, uint64_t keptHighest) {
   const Ceiling ceiling = ceilingIn(ceilingFile(folder));
   const Known known = process().of(folder);
-  const uint64_t order = handOut(folder, std::max({ceiling.count, keptHighest, known.highest}) + 1, ceiling.count);
+  const uint64_t kept = isSoundOrder(int64_t(keptHighest)) ? keptHighest : 0;
+  const uint64_t order = handOut(folder, std::max({ceiling.count, kept, known.highest}) + 1, ceiling.count);
   if (order == 0) return std::nullopt;
-  return ChangeOrder::kept(order, known.rowsRead && ceiling.whole);
+  // The rows this process knows are the file's only while the file is the
+  // one it read them from, unchanged since.
+  const bool rowsKnown = known.rowsReadIn && known.rowsReadIn == stateOf(notesFile(folder));
+  return ChangeOrder::kept(order, rowsKnown && ceiling.whole);
 }
 
 uint64_t takeWriteOrder(const std::filesystem::path& folder, uint64_t rowsHighest) {
@@ -185,7 +218,11 @@ void learnRowsHighest(const std::filesystem::path& folder, uint64_t highest, boo
     std::fprintf(stderr,
                  "Library: notes in %s carry a change order past %llu, which is damage: they are written over by "
                  "the changes that name them\n",
-                 folder.c_str(), static_cast<unsigned long long>(kMostOrder));
+                 folder.c_str(), static_cast<unsigned long long>(kMostSoundOrder));
+}
+
+void learnNotesFileSeen(const std::filesystem::path& folder) {
+  process().rowsReadIn(folder, stateOf(notesFile(folder)));
 }
 
 void tellSetAsideOrderFiles() {

@@ -437,8 +437,11 @@ bool recordRefusedChange(const fs::path& keptFile, const fs::path& keptAs, std::
       refused.moreBooks = named = true;
     }
   }
-  if (!memo.empty() && refused.memos.size() < RefusedChanges::kNamed) {
-    refused.memos.push_back(lumeno::utf8ToUtf16(recordedText(firstWordsOf(memo))));
+  // A change set aside again after a kill is named once.
+  const std::u16string words = lumeno::utf8ToUtf16(recordedText(firstWordsOf(memo)));
+  if (!memo.empty() && refused.memos.size() < RefusedChanges::kNamed &&
+      std::find(refused.memos.begin(), refused.memos.end(), words) == refused.memos.end()) {
+    refused.memos.push_back(words);
     named = true;
   }
   return !named || writeRecord(record);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <unordered_set>
+#include <vector>
 
 #include "binder.h"
 #include "db/change_order.h"
@@ -154,7 +155,7 @@ std::optional<RowsOrder> rowsOrder(SQLiteDatabase& db) {
   SQLiteStatement* statement = db.compileStatement(
       u"select (select max(change_order) from readinfo where change_order between 0 and ?), "
       u"exists (select 1 from readinfo where change_order > ? or change_order < 0)");
-  Binder(*statement).integer(int64_t(library_files::kMostOrder)).integer(int64_t(library_files::kMostOrder));
+  Binder(*statement).integer(int64_t(library_files::kMostSoundOrder)).integer(int64_t(library_files::kMostSoundOrder));
   SQLiteResultSet& rows = *statement->query();
   std::optional<RowsOrder> read;
   if (rows.moveToFirst()) read = RowsOrder{uint64_t(std::max<int64_t>(rows.getInt64(0), 0)), rows.getInt(1) != 0};
@@ -181,15 +182,22 @@ FW::RefPtr<ReadInfoDAO> ReadInfoDAO::create(std::u16string path) {
 namespace {
 
 // The indexes a file of an earlier release lacks: by content file, for a
-// book file's notes, and by change order, for the rows' highest.  Looked
-// for first: a file that has them is only read.
+// book file's notes; by change order, for the rows' highest; and by place
+// and by the length of a range in a content file, for the notes a change
+// names.  Looked for first: a file that has them is only read.
 bool createLaterIndexes(SQLiteDatabase& db) {
   return schema::createUnlessPresent(
              db, u"ix_readinfo3",
              u"create index if not exists ix_readinfo3 on readinfo(book_num, split_num, file_type, info_type, "
              u"content)") &&
          schema::createUnlessPresent(db, u"ix_readinfo_order",
-                                     u"create index if not exists ix_readinfo_order on readinfo(change_order)");
+                                     u"create index if not exists ix_readinfo_order on readinfo(change_order)") &&
+         schema::createUnlessPresent(db, u"ix_readinfo_place",
+                                     u"create index if not exists ix_readinfo_place on readinfo(book_num, split_num, "
+                                     u"file_type, info_type, content, mark_position)") &&
+         schema::createUnlessPresent(db, u"ix_readinfo_span",
+                                     u"create index if not exists ix_readinfo_span on readinfo(book_num, split_num, "
+                                     u"file_type, info_type, content, mark_position_end - mark_position)");
 }
 
 }  // namespace
@@ -216,6 +224,7 @@ uint64_t ReadInfoDAO::learnTheOrder(SQLiteDatabase& db) const {
   const std::optional<RowsOrder> read = rowsOrder(db);
   if (!read) return 0;
   library_files::learnRowsHighest(folder_, read->highest, read->damaged);
+  rowsLearned_ = true;
   return read->highest;
 }
 
@@ -664,25 +673,78 @@ FW::RefPtr<ReadInfoDTO> ReadInfoDAO::findNamedNote(const ReadInfoDTO& record) {
   return named && !named->empty() ? named->front() : FW::RefPtr<ReadInfoDTO>();
 }
 
+namespace {
+
+// The longest range a highlight or memo of the record's content file
+// spans (0 when none does), marked deleted or not: a note that holds a
+// place starts at most that far before it.  Read by the index on the
+// length; nothing when the file could not be read.
+std::optional<int64_t> longestRange(SQLiteDatabase& db, const ReadInfoDTO& record) {
+  const auto longestOf = [](std::u16string_view type) {
+    return u"ifnull((select max(mark_position_end - mark_position) from readinfo where book_num = ?1 and split_num = "
+           u"?2 and file_type = ?3 and info_type = " +
+           std::u16string(type) + u" and content = ?6), 0)";
+  };
+  SQLiteStatement* statement = db.compileStatement(u"select max(" + longestOf(u"?4") + u", " + longestOf(u"?5") + u")");
+  Binder(*statement)
+      .text(record.getBookNum())
+      .text(record.getSplitNum())
+      .text(record.getFileType())
+      .integer(ReadInfoDTO::kHighlight)
+      .integer(ReadInfoDTO::kMemo)
+      .text(record.getContent());
+  SQLiteResultSet& rows = *statement->query();
+  std::optional<int64_t> longest;
+  if (rows.moveToFirst()) longest = std::max<int64_t>(rows.getInt64(0), 0);
+  rows.reset();
+  rows.close();
+  return longest;
+}
+
+}  // namespace
+
 std::optional<DTOList<ReadInfoDTO>> ReadInfoDAO::lookUpNamedNotes(const ReadInfoDTO& record) {
   const bool bookmark = record.getInfoType() == ReadInfoDTO::kBookmark;
   if (!bookmark && record.getInfoType() != ReadInfoDTO::kHighlight && record.getInfoType() != ReadInfoDTO::kMemo)
     return DTOList<ReadInfoDTO>();
-  // The family's rows of the content file (any content file for a bookmark
-  // change without one), in row order; the rule then picks those named.
-  std::u16string sql = kBookFileRows + (bookmark ? u"and info_type = ? " : u"and info_type in (?,?) ");
   const bool byContent = !bookmark || !record.getContent().empty();
-  if (byContent) sql += u"and content = ? ";
-  sql += u"order by id";
+  const int64_t start = record.getMarkPosition(), end = record.getMarkPositionEnd();
   forgetSQLiteFailure();
-  DTOListPtr<ReadInfoDTO> rows = run([&](SQLiteDatabase& db) {
+  DTOListPtr<ReadInfoDTO> rows = run([&](SQLiteDatabase& db) -> DTOListPtr<ReadInfoDTO> {
+    // Only the family's rows of the content file (any content file for a
+    // bookmark change without one) that the rule can name are read, found
+    // by their places, so that a look-up costs the same in a book of many
+    // notes: a bookmark's at its place or in its range, a highlight's or
+    // memo's from the longest range before the change up to its end; and
+    // those whose place the rule reads as 0 or as a range turned round
+    // (none stored, an end before the start).  In row order; the rule then
+    // picks those named.
+    std::u16string family =
+        u"select * from readinfo where book_num = ?1 and split_num = ?2 and file_type = ?3 and deleted_yn ='N' and "
+        u"info_type in (?4,?5) ";
+    if (byContent) family += u"and content = ?6 ";
+    int64_t from = start, to = start;
+    std::vector<std::u16string_view> odd;
+    if (bookmark) {
+      if (end != 0) to = end - 1;
+      odd = {u"mark_position is null"};
+    } else {
+      const std::optional<int64_t> longest = longestRange(db, record);
+      if (!longest) return nullptr;
+      from = std::min(start, end) - *longest;
+      to = std::max(start, end);
+      odd = {u"mark_position_end - mark_position < 0", u"mark_position_end - mark_position is null"};
+    }
+    std::u16string sql = family + u"and mark_position between ?7 and ?8 ";
+    for (const std::u16string_view arm : odd) sql += u"union " + family + u"and " + std::u16string(arm) + u" ";
+    sql += u"order by id";
     return selectRows(db, sql, [&](SQLiteStatement& statement) {
       Binder binder = bindBookFile(statement, record.getBookNum(), record.getSplitNum(), record.getFileType());
       if (bookmark)
-        binder.integer(ReadInfoDTO::kBookmark);
+        binder.integer(ReadInfoDTO::kBookmark).integer(ReadInfoDTO::kBookmark);
       else
         binder.integer(ReadInfoDTO::kHighlight).integer(ReadInfoDTO::kMemo);
-      if (byContent) binder.text(record.getContent());
+      binder.text(record.getContent()).integer(from).integer(to);
     });
   });
   if (!rows && lastSQLiteFailure() != SQLiteFailure::None) return std::nullopt;

@@ -41,6 +41,11 @@
 //   SqliteInserts/N                sqlite3 inserts N rows into the notes
 //                                  file, each in a transaction of its own:
 //                                  the anchor of N durable writes
+//   RefusedChangesSetAsideInABookOf10000Notes/N  the same N refused memos
+//                                  in a book of 10,000 highlights, their
+//                                  places between them: a change costs the
+//                                  same whatever the notes of its book
+//   SqliteInsertsInABookOf10000Notes/N  the anchor, into that notes file
 // The turn after kept changes should stay near the one without: the
 // thread holds the notes file's lock for one change at a time.  The place
 // read and the lists grow with the kept file in proportion, their memory
@@ -290,31 +295,74 @@ void SqlitePlaceWrite(benchmark::State& state) {
   }
 }
 
+// The book of 10,000 highlights: one every 10 characters from here, five
+// long, in one content file.
+constexpr int32_t kBookNotesFrom = 1000000;
+constexpr int kBookNotes = 10000;
+
 // A kept file of 1,000 memo changes of highlights the notes file does not
-// hold, made while sqlite3 held it.
-const std::string& refusedMemos() {
-  static const std::string kept = [] {
-    const Library& made = library();
-    fs::copy_file(made.notesCopy, fileOf(library_files::kReadInfoFile), fs::copy_options::overwrite_existing);
-    Shelvane_Tag* table = Shelvane_new();
-    std::string lines;
-    {
-      lumeno::testing::HeldSqliteFile holder(fileOf(library_files::kReadInfoFile),
-                                             lumeno::testing::HeldSqliteFile::Hold::Exclusive);
-      for (int32_t change = 0; change < 1000; ++change) {
-        ShelvaneReadInfo memo = noteAt(2, 3000000 + 10 * change, 3000000 + 10 * change + 5);
-        const std::u16string_view words = u"지워진 형광펜에 남긴 메모";
-        std::copy(words.begin(), words.end(), memo.memo);
-        table->updateMemo(table, kBook, kSplit, kType, &memo);
-      }
-      std::ifstream in(fileOf(library_files::kWaitingNotesFile), std::ios::binary);
-      lines.assign(std::istreambuf_iterator<char>(in), {});
-      fs::remove(fileOf(library_files::kWaitingNotesFile));
+// hold, made while sqlite3 held it, from `from` on, `step` apart.
+std::string memosOfMissingHighlights(int32_t from, int32_t step) {
+  const Library& made = library();
+  fs::copy_file(made.notesCopy, fileOf(library_files::kReadInfoFile), fs::copy_options::overwrite_existing);
+  Shelvane_Tag* table = Shelvane_new();
+  std::string lines;
+  {
+    lumeno::testing::HeldSqliteFile holder(fileOf(library_files::kReadInfoFile),
+                                           lumeno::testing::HeldSqliteFile::Hold::Exclusive);
+    for (int32_t change = 0; change < 1000; ++change) {
+      ShelvaneReadInfo memo = noteAt(2, from + step * change, from + step * change + 2);
+      const std::u16string_view words = u"지워진 형광펜에 남긴 메모";
+      std::copy(words.begin(), words.end(), memo.memo);
+      table->updateMemo(table, kBook, kSplit, kType, &memo);
     }
-    table->release(table);
-    return lines;
-  }();
+    std::ifstream in(fileOf(library_files::kWaitingNotesFile), std::ios::binary);
+    lines.assign(std::istreambuf_iterator<char>(in), {});
+    fs::remove(fileOf(library_files::kWaitingNotesFile));
+  }
+  table->release(table);
+  return lines;
+}
+
+// Beyond every note of the library.
+const std::string& refusedMemos() {
+  static const std::string kept = memosOfMissingHighlights(3000000, 10);
   return kept;
+}
+
+// Between the highlights of the book of 10,000, over all of it.
+const std::string& refusedMemosInTheBook() {
+  static const std::string kept = memosOfMissingHighlights(kBookNotesFrom + 6, 10 * kBookNotes / 1000);
+  return kept;
+}
+
+// The library's notes file with the book's 10,000 highlights added, as
+// sqlite3 writes them.
+const fs::path& notesOfTheBook() {
+  static const fs::path notes = [] {
+    const fs::path file = library().home.path() / "readinfo-book.copy";
+    fs::copy_file(library().notesCopy, file, fs::copy_options::overwrite_existing);
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db,
+                       "insert into readinfo (download_id, book_num, split_num, file_type, info_type, content, "
+                       "mark_position, mark_position_end, change_order) values (0, '123456789', '001', 'A', 2, "
+                       "'OEBPS/ch01.xhtml', ?, ?, 1)",
+                       -1, &insert, nullptr);
+    for (int32_t note = 0; note < kBookNotes; ++note) {
+      sqlite3_bind_int64(insert, 1, kBookNotesFrom + 10 * note);
+      sqlite3_bind_int64(insert, 2, kBookNotesFrom + 10 * note + 5);
+      sqlite3_step(insert);
+      sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return file;
+  }();
+  return notes;
 }
 
 // The CPU time of every thread of the process so far, in ms.
@@ -324,12 +372,13 @@ double processCpuMs() {
   return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-void RefusedChangesSetAside(benchmark::State& state) {
-  const std::string& kept = refusedMemos();
+// The kept file `kept` copied to hold state.range(0) changes, written over
+// the notes file `notes` by the library's thread.
+void refusedChangesSetAside(benchmark::State& state, const fs::path& notes, const std::string& kept) {
   const int64_t copies = state.range(0) / 1000;
   double noticeLines = 0, cpuMs = 0;
   for (auto _ : state) {
-    fs::copy_file(library().notesCopy, fileOf(library_files::kReadInfoFile), fs::copy_options::overwrite_existing);
+    fs::copy_file(notes, fileOf(library_files::kReadInfoFile), fs::copy_options::overwrite_existing);
     {
       std::ofstream out(fileOf(library_files::kWaitingNotesFile), std::ios::binary | std::ios::trunc);
       for (int64_t copy = 0; copy < copies; ++copy) out << kept;
@@ -356,9 +405,17 @@ void RefusedChangesSetAside(benchmark::State& state) {
   state.counters["process_cpu_ms"] = benchmark::Counter(cpuMs / double(state.iterations()));
 }
 
-void SqliteInserts(benchmark::State& state) {
+void RefusedChangesSetAside(benchmark::State& state) {
+  refusedChangesSetAside(state, library().notesCopy, refusedMemos());
+}
+
+void RefusedChangesSetAsideInABookOf10000Notes(benchmark::State& state) {
+  refusedChangesSetAside(state, notesOfTheBook(), refusedMemosInTheBook());
+}
+
+void sqliteInserts(benchmark::State& state, const fs::path& notes) {
   for (auto _ : state) {
-    fs::copy_file(library().notesCopy, fileOf(library_files::kReadInfoFile), fs::copy_options::overwrite_existing);
+    fs::copy_file(notes, fileOf(library_files::kReadInfoFile), fs::copy_options::overwrite_existing);
     const auto start = Clock::now();
     sqlite3* db = nullptr;
     sqlite3_open_v2(fileOf(library_files::kReadInfoFile).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
@@ -380,6 +437,9 @@ void SqliteInserts(benchmark::State& state) {
   }
 }
 
+void SqliteInserts(benchmark::State& state) { sqliteInserts(state, library().notesCopy); }
+void SqliteInsertsInABookOf10000Notes(benchmark::State& state) { sqliteInserts(state, notesOfTheBook()); }
+
 // The kept file copied 1, 10 and 100 times, a few runs each.
 void keptCopies(benchmark::internal::Benchmark* measure) {
   measure->Arg(1)->Arg(10)->Arg(100)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -394,6 +454,18 @@ BENCHMARK(BookmarksOfAPageAfterKeptChanges)->Apply(keptCopies);
 BENCHMARK(NotesAfterKeptChanges)->Apply(keptCopies);
 BENCHMARK(RefusedChangesSetAside)->Arg(1000)->Arg(10000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(SqliteInserts)->Arg(1000)->Arg(10000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(RefusedChangesSetAsideInABookOf10000Notes)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(SqliteInsertsInABookOf10000Notes)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(SqliteBookmarksOfAPage)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -274,6 +274,17 @@ bool dropCutTail(int fd, off_t size) {
   return ::ftruncate(fd, newline == std::string::npos ? 0 : from + off_t(newline) + 1) == 0;
 }
 
+// Whether the file of `size` bytes ends with `line` (its newline included)
+// as a line of its own.
+bool endsWithLine(int fd, off_t size, std::string_view line) {
+  const off_t from = size - off_t(line.size());
+  if (from < 0) return false;
+  const off_t before = from > 0 ? 1 : 0;  // the newline that ends the line before
+  std::string tail(line.size() + size_t(before), '\0');
+  return ::pread(fd, tail.data(), tail.size(), from - before) == ssize_t(tail.size()) &&
+         (before == 0 || tail.front() == '\n') && std::string_view(tail).substr(size_t(before)) == line;
+}
+
 // The order of the file's last line, written or not, in a file that ends
 // with a whole line: the highest the kept changes carry, as each took one
 // above all kept before it.  0 when none reads.
@@ -508,9 +519,14 @@ int setAsideRefusedChange(const std::filesystem::path& file, const KeptChange& k
   const bool fresh = aside.empty();
   if (fresh) aside = lumeno::claimAsideName(file);
   if (aside.empty()) return causeOf(errno);
-  const int fd = ::open(aside.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  const bool opened = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  const bool written = opened && writeAll(fd, keptLineOf(kept)) && ::fdatasync(fd) == 0;
+  const int fd = ::open(aside.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  // A line a kill cut while it was appended goes first, as in the kept
+  // file.  A change a kill stopped from being marked written lies there
+  // already as the last line: it is not appended again.
+  const bool opened = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && dropCutTail(fd, info.st_size) &&
+                      ::fstat(fd, &info) == 0;
+  const std::string line = keptLineOf(kept);
+  const bool written = opened && (endsWithLine(fd, info.st_size, line) || writeAll(fd, line)) && ::fdatasync(fd) == 0;
   int outcome = written ? SHELVANE_WRITE_DONE : causeOf(errno);
   if (written) {
     if (fresh) syncFolderOf(aside);

@@ -101,7 +101,10 @@ bool markKeptChangeWritten(KeptCursor& cursor, const KeptLine& line);
 // taken, its note is gone), in the kept format, synced: appended to the one
 // file beside `file` that the refused changes lie in while their notice
 // waits (a new one for the first), and recorded for that notice with the
-// title of its book, `bookTitle` (library_recovery.h).  Under the library's
+// title of its book, `bookTitle` (library_recovery.h).  A line cut at the
+// file's end is dropped first, as in the kept file, and a change that is
+// already its last line (set aside before a kill, not marked written) is
+// not added again: each change lies there once.  Under the library's
 // locks (the caller's).  SHELVANE_WRITE_DONE, or the cause it could not be
 // kept by, nothing kept.
 int setAsideRefusedChange(const std::filesystem::path& file, const KeptChange& kept, std::u16string_view bookTitle);

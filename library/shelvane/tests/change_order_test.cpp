@@ -16,13 +16,16 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
 
 #include "db/readinfo.h"
 #include "local_library.h"
+#include "platform/text.h"
 #include "testing/held_sqlite_file.h"
 
 namespace {
@@ -131,8 +134,10 @@ TEST(ChangeOrderProgram, DISABLED_ChangesUnderAHoldAndWaitsForItsEnd) {
 }
 
 // Makes the change in a program of its own under a hold, kills it once it
-// answered, and frees the file; whether it was answered saved.
-bool savedByAKilledProgram(Kind kind, int64_t noteTime, Open open = Open::Free) {
+// answered, and frees the file; whether it was answered saved.  A program
+// opened free meets `beforeTheHold` between its open and the hold.
+bool savedByAKilledProgram(Kind kind, int64_t noteTime, Open open = Open::Free,
+                           const std::function<void()>& beforeTheHold = {}) {
   for (const char* name : {"opened", "held", "freed", "read", "held again", "saved"})
     std::filesystem::remove(Signal(name));
   GiveSignal("change", std::to_string(int(kind)) + " " + std::to_string(noteTime) + " " + std::to_string(int(open)));
@@ -145,6 +150,7 @@ bool savedByAKilledProgram(Kind kind, int64_t noteTime, Open open = Open::Free) 
   };
   if (open != Open::Free) hold("held");
   EXPECT_TRUE(AwaitSignal("opened"));
+  if (open == Open::Free && beforeTheHold) beforeTheHold();
   if (open == Open::Free) hold("held");
   if (open == Open::HeldThenRead) {
     holder.reset();
@@ -502,5 +508,102 @@ INSTANTIATE_TEST_SUITE_P(ChangeOrder, OrderFileTable,
                          ::testing::Combine(::testing::ValuesIn(kOrderFiles), ::testing::Values(Open::Free, Open::Held),
                                             ::testing::ValuesIn(kCases)),
                          caseName);
+
+// How the notes file of another computer comes under the name while a
+// program has the library open: moved in over it, or copied over it in
+// place (the same file, other rows).
+enum class Replaced { RenamedIn, CopiedOver };
+
+// The notes file of another computer, further on than this one: the same
+// notes, their orders far above any this machine handed out.
+void replaceTheNotesFile(Replaced how) {
+  const std::filesystem::path other = notesFile().string() + ".other";
+  std::filesystem::copy_file(notesFile(), other);
+  auto file = SQLiteDatabase::create(lumeno::fromNativePath(other));
+  ASSERT_TRUE(file->open());
+  ASSERT_TRUE(file->execSQL(u"update readinfo set change_order = change_order + 1000000"));
+  file->close();
+  if (how == Replaced::RenamedIn) {
+    std::filesystem::rename(other, notesFile());
+  } else {
+    std::filesystem::copy_file(other, notesFile(), std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(other);
+  }
+}
+
+// A program reads the rows as it opens; the notes file is replaced by
+// another computer's; the program then changes a note under a hold and is
+// killed.  What it knew of the rows was the old file's, so its change
+// proves nothing against the new rows: once the file frees the change is
+// in it (never dropped as older than rows the program never read), and the
+// place the next open shows is the one saved.
+TEST(ChangeOrder, AChangeSavedAfterTheNotesFileWasReplacedUnderTheProgramIsInTheFile) {
+  const int64_t now = int64_t(std::time(nullptr));
+  for (const auto& [howName, how] :
+       {std::pair{"renamed in", Replaced::RenamedIn}, std::pair{"copied over", Replaced::CopiedOver}}) {
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(std::string(c.name) + ", notes file " + howName);
+      lumeno::testing::TemporaryHome home;
+      makeChangedLibrary(now);
+      ASSERT_TRUE(savedByAKilledProgram(c.kind, now, Open::Free, [how = how] { replaceTheNotesFile(how); }))
+          << "not answered saved";
+      Shelvane_Tag* table = Shelvane_new();
+      EXPECT_TRUE(waitForState([] { return !std::filesystem::exists(keptChangesFile()); }, pause20ms));
+      EXPECT_EQ(NoteRows(c.changed), c.kind == Kind::Delete ? 0 : 1) << "the change saved was dropped";
+      EXPECT_EQ(NoteRows(c.before), 0) << "what the change replaced is still there";
+      ShelvaneReadInfo shown{};
+      ASSERT_EQ(table->getLastPosition(table, kBook, kSplit, kType, &shown), 1);
+      EXPECT_EQ(shown.mark_position, c.kind == Kind::Place ? 28 : 120) << "the place the open shows";
+      table->release(table);
+    }
+  }
+}
+
+// Rows or the order file carrying an order at the bound (the largest, the
+// one just below it) or past it: damage, which the saves after it write
+// over.  Every save goes on, with the file free and under a hold that
+// ends, and no order wraps.
+TEST(ChangeOrder, SavesGoOnWhenRowsOrTheOrderFileCarryAnOrderAtTheBoundOrPastIt) {
+  constexpr uint64_t kBound = uint64_t(1) << 62;
+  const int64_t now = int64_t(std::time(nullptr));
+  for (const uint64_t order : {kBound - 1, kBound, kBound + 1}) {
+    for (const bool inRows : {true, false}) {
+      SCOPED_TRACE((inRows ? "rows at " : "order file at ") + std::to_string(order));
+      lumeno::testing::TemporaryHome home;
+      makeChangedLibrary(now);
+      if (inRows) {
+        onTheNotesFile(u"update readinfo set change_order = " + lumeno::utf8ToUtf16(std::to_string(order)));
+      } else {
+        char line[32];
+        std::snprintf(line, sizeof line, "%020llu\n", static_cast<unsigned long long>(order));
+        writeFile(counterFile(), line);
+      }
+      Shelvane_Tag* table = Shelvane_new();
+      ShelvaneReadInfo page = place(30, now);
+      for (int save = 0; save < 3; ++save) {
+        page.mark_position = 30 + save;
+        EXPECT_EQ(table->saveLastPosition(table, kBook, kSplit, kType, &page), 1) << "free, save " << save;
+        EXPECT_EQ(change(table, Kind::Colour, now), 1) << "free, save " << save;
+      }
+      {
+        HeldSqliteFile holder(notesFile(), HeldSqliteFile::Hold::Exclusive);
+        ASSERT_TRUE(holder.held());
+        for (int save = 0; save < 3; ++save) {
+          page.mark_position = 40 + save;
+          EXPECT_EQ(table->saveLastPosition(table, kBook, kSplit, kType, &page), 1) << "held, save " << save;
+        }
+        EXPECT_EQ(change(table, Kind::Memo, now), 1) << "held";
+      }
+      EXPECT_TRUE(waitForState([] { return !std::filesystem::exists(keptChangesFile()); }, pause20ms));
+      EXPECT_EQ(NoteRows(u"info_type = 0 and mark_position = 42"), 1);
+      EXPECT_EQ(NoteRows(u"info_type = 2 and color = 9 and memo = '나중'"), 1);
+      EXPECT_EQ(NoteRows(u"change_order < 0"), 0) << "an order wrapped to a negative number";
+      page.mark_position = 50;
+      EXPECT_EQ(table->saveLastPosition(table, kBook, kSplit, kType, &page), 1) << "after the hold";
+      EXPECT_EQ(SetAsideKeptFiles(), 0u);
+      table->release(table);
+    }
+  }
+}
 
 }  // namespace

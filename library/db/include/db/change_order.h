@@ -25,8 +25,11 @@
 // handed out since.  The file alone proves nothing, though: a copy put
 // back looks as whole as the real one.  So a kept change proves that a row
 // with a later order changed after it only when this process had read the
-// rows before it took that order, and the ceiling read whole; any other
-// kept change is written over the row it names rather than dropped.
+// rows before it took that order, the ceiling read whole, and the notes
+// file is still the one it read them from, unchanged since (what it knows
+// of the rows holds for that file only: a notes file copied in, renamed in
+// or written by another program since may hold any order); any other kept
+// change is written over the row it names rather than dropped.
 //
 // What stands under the file's name is looked at before it is opened, so
 // a named pipe never blocks the lock every program's note writes share; a
@@ -45,7 +48,13 @@ namespace library_files {
 // is never wrapped to a negative number.  Anything past it is damage.
 inline constexpr uint64_t kMostOrder = uint64_t(1) << 62;
 
-inline constexpr bool isSoundOrder(int64_t order) { return order >= 0 && uint64_t(order) <= kMostOrder; }
+// Whether an order counts: one at the bound (the largest, or the one just
+// below it, above which only the largest is left) is damage like one past
+// it, as counting never comes near it.  So the order taken above the
+// highest that counts always fits, and saves go on whatever a row or the
+// ceiling carries.
+inline constexpr uint64_t kMostSoundOrder = kMostOrder - 2;
+inline constexpr bool isSoundOrder(int64_t order) { return order >= 0 && uint64_t(order) <= kMostSoundOrder; }
 
 // The order a note write stamps on its row.  A change made now takes the
 // next one as it is written; a change kept while another program held the
@@ -96,6 +105,12 @@ uint64_t takeWriteOrder(const std::filesystem::path& folder, uint64_t rowsHighes
 // file, and what a change kept afterwards is known to pass.
 // `damagedOrders`: some row carries an order that is damage (said once).
 void learnRowsHighest(const std::filesystem::path& folder, uint64_t highest, bool damagedOrders);
+
+// The notes file, as it stands now, is the one whose rows this process
+// read (learnRowsHighest) in the operation that ends, under the notes
+// file's lock: what it knows of the rows holds for this file until another
+// change of it.
+void learnNotesFileSeen(const std::filesystem::path& folder);
 
 // Records what stood under the order file's name and was set aside, for
 // the next open's notice; the caller holds none of the library's locks.

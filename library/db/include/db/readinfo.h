@@ -258,13 +258,18 @@ class ReadInfoDAO : public FW::RefCounted<ReadInfoDAO>, public Sqlite3Help<ReadI
   // before, only without the indexes.
   void addIndexesAndLearnTheOrder();
 
-  // One operation under the cross-process mutex.
+  // One operation under the cross-process mutex.  What it learned of the
+  // rows' order holds for the notes file as it stands at its end.
   template <class Body>
   auto run(Body&& body) {
     std::lock_guard lock(mutex_);
-    return runOperation(std::forward<Body>(body));
+    rowsLearned_ = false;
+    auto result = runOperation(std::forward<Body>(body));
+    if (rowsLearned_) library_files::learnNotesFileSeen(folder_);
+    return result;
   }
 
   lumeno::NamedMutex mutex_{kMutexName};
   std::filesystem::path folder_;  // where the change order is counted
+  mutable bool rowsLearned_ = false;  // in the operation under way (under mutex_)
 };
