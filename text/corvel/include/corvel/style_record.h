@@ -203,7 +203,7 @@ class StyleRecord {
   // Rules only: the selector's compounds run together (a rule with the
   // same text in one store is merged into the first), and one part per
   // compound for the ancestor tests of descendant selectors.
-  std::u16string selectorText;
+  SharedText selectorText;
   std::vector<SelectorPart> parts;
   BackgroundStyle background;
   BoxStyle box;
