@@ -74,11 +74,11 @@ TEST(StyleRecord, ColourAlsoFillsEmptyBorderColours) {
 
 TEST(Shorthands, FourSidesFromOneToFiveTokens) {
   StyleRecord one = styled({{u"margin", u"0"}});
-  EXPECT_EQ(one.box.margin, (std::array<std::u16string, 4>{u"0", u"0", u"0", u"0"}));
+  EXPECT_EQ(one.box.margin, (std::array<SharedText, 4>{u"0", u"0", u"0", u"0"}));
   StyleRecord two = styled({{u"padding", u"1em 2em"}});  // top/bottom 1em, left/right 2em
-  EXPECT_EQ(two.box.padding, (std::array<std::u16string, 4>{u"1em", u"2em", u"1em", u"2em"}));
+  EXPECT_EQ(two.box.padding, (std::array<SharedText, 4>{u"1em", u"2em", u"1em", u"2em"}));
   StyleRecord three = styled({{u"margin", u"1px 2px 3px"}});
-  EXPECT_EQ(three.box.margin, (std::array<std::u16string, 4>{u"1px", u"2px", u"3px", u"2px"}));
+  EXPECT_EQ(three.box.margin, (std::array<SharedText, 4>{u"1px", u"2px", u"3px", u"2px"}));
   StyleRecord five = styled({{u"border-style", u"solid dashed dotted double groove"}});
   EXPECT_EQ(five.box.border[kSideTop].style, 0);
   EXPECT_EQ(five.box.border[kSideRight].style, 1);
