@@ -205,5 +205,27 @@ TEST(StyleRecord, AssignmentKeepsTheSelectorParts) {
   EXPECT_EQ(copy.parts.size(), 1u);
 }
 
+// Records share their texts: one merged or copied from another, then set
+// again, never changes the other, whichever side is set.
+TEST(StyleRecord, ACopiedRecordKeepsItsOwnValues) {
+  StyleRecord rule = styled({{u"margin", u"1em 2em"}, {u"font-family", u"Gothic"}, {u"display", u"inline-block"}});
+  StyleRecord element = rule;
+  BoxStyle merged;
+  mergeBoxStyle(merged, rule.box);
+  element.applyProperty(u"margin-left", u"3px");
+  rule.applyProperty(u"font-family", u"Serif");
+  rule.applyProperty(u"display", u"none");
+  setMargin(merged, kSideTop, u"");
+  EXPECT_EQ(element.box.margin, (std::array<SharedText, 4>{u"1em", u"3px", u"1em", u"2em"}));
+  EXPECT_EQ(rule.box.margin, (std::array<SharedText, 4>{u"1em", u"2em", u"1em", u"2em"}));
+  EXPECT_EQ(element.font.family, u"Gothic");
+  EXPECT_EQ(element.box.display, u"inline-block");
+  EXPECT_EQ(element.box.displayCode, kDisplayInlineBlock);
+  EXPECT_EQ(merged.display, u"inline-block");
+  EXPECT_TRUE(merged.margin[kSideTop].empty());
+  EXPECT_EQ(merged.margin[kSideLeft], u"2em");
+  EXPECT_TRUE(StyleRecord().font.family.empty());
+}
+
 }  // namespace
 }  // namespace Qorin
