@@ -3,7 +3,7 @@
 // memory (lumeno_s, lumeno_cpu_s, lumeno_mb; the fork's shared pages
 // included), and MuPDF drawing the same file's first page at 600 x 800
 // (`mutool draw -a`: mupdf_s, mupdf_cpu_s, mupdf_mb), each the median of
-// the benchmark's runs, with their ratio.
+// the benchmark's runs, with the ratios of time and of peak memory.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -49,6 +49,7 @@ inline void measureAgainstMupdf(benchmark::State& state, const std::string& chap
   state.counters["mupdf_cpu_s"] = median(mupdfCpu);
   state.counters["mupdf_mb"] = median(mupdfMb);
   state.counters["ratio"] = median(mupdf) > 0 ? median(oursSeconds) / median(mupdf) : 0;
+  state.counters["mb_ratio"] = median(mupdfMb) > 0 ? median(oursMb) / median(mupdfMb) : 0;
 }
 
 // Three runs of each side, timed by hand around the child processes.

@@ -573,12 +573,12 @@ bool CAnonymousBox::getObjectTypeAt(POINT point, int32_t& type) const {
 bool CAnonymousBox::isLinkAt(POINT point) const { return coversX(point.x) && !link.empty(); }
 
 const std::u16string* CAnonymousBox::getHrefAt(POINT point) const {
-  return coversX(point.x) && !link.empty() ? &link : nullptr;
+  return coversX(point.x) && !link.empty() ? &link.str() : nullptr;
 }
 
 const std::u16string* CAnonymousBox::getImageAt(POINT point) const {
   // A missing picture's stand-in has no picture to show.
-  return coversX(point.x) && image() && image()->element->imageSize ? &image()->element->src : nullptr;
+  return coversX(point.x) && image() && image()->element->imageSize ? &image()->element->src.str() : nullptr;
 }
 
 IBox* CAnonymousBox::getObjectInfoAt(int32_t& counter, POINT& point, BoxObjectInfo& info, bool anyX) {
@@ -586,9 +586,9 @@ IBox* CAnonymousBox::getObjectInfoAt(int32_t& counter, POINT& point, BoxObjectIn
   if (text() && text()->generated) return nullptr;  // no object to answer with
   info.type = objectType();
   if (info.type == kObjectLinkText || info.type == kObjectExternalLinkText)
-    info.text = &link;
+    info.text = &link.str();
   else if (image())
-    info.text = &image()->element->src;
+    info.text = &image()->element->src.str();
   info.first = counter;
   info.end = counter + objectCount;
   info.rect = RECT{x, y, x + outer.width, y + outer.height};

@@ -149,7 +149,7 @@ void placeImage(LayoutContext& context, CPellin& element) {
   // Only a picture the host could measure is an object (see object counting).
   box->objectCount = element.imageSize ? 1 : 0;
   box->utf8Length = box->objectCount;
-  if (!state.openLinks.empty()) box->link = state.resolveAgainstFolder(state.openLinks.back().href);
+  if (!state.openLinks.empty()) box->link = state.openLinks.back().link;
   CAnonymousBox* kept = state.registerBox(std::move(box));
   context.currentBox->appendChild(kept);
   context.penX += size.outer.cx;
@@ -746,7 +746,8 @@ void layoutNode(LayoutContext& context, IPellin& node) {
     if (!element.empty && displayClass == kClassNone) ++context.hiddenDepth;
     if (context.hiddenDepth > 0) return;
     // A self-closed <a/> opens no link, so it has none to close either.
-    if (equalsIgnoreCase(element.name, u"a") && !element.empty) state.openLinks.push_back({&element, element.href});
+    if (equalsIgnoreCase(element.name, u"a") && !element.empty)
+      state.openLinks.push_back({&element, state.resolveAgainstFolder(element.href)});
     if (displayClass == kClassBlock) {
       const bool floated = floatsBeside(context, element);
       element.floatLaidOutAsBlock = isFloat(element) && !floated ? 1 : 0;

@@ -120,7 +120,7 @@ struct LayoutState {
   // The `a` elements open around the walk, innermost last, with their href.
   struct OpenLink {
     const CPellin* element;
-    std::u16string href;
+    SharedText link;  // its href resolved against the document's folder, for every run it holds
   };
   std::vector<OpenLink> openLinks;
   // While text a ::before or ::after rule generated is laid out: its runs

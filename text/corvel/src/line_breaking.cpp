@@ -82,7 +82,7 @@ CAnonymousBox* appendRun(LayoutContext& context, ITavik* font, std::u16string bo
     const auto& inlineBox = static_cast<const CInlineBox&>(*context.currentBox);
     box->y = inlineBox.y + (inlineBox.metrics ? inlineBox.metrics->ascent : ascentOf(font)) - ascentOf(font);
   }
-  if (!state.openLinks.empty()) box->link = state.resolveAgainstFolder(state.openLinks.back().href);
+  if (!state.openLinks.empty()) box->link = state.openLinks.back().link;
   CAnonymousBox* run = state.registerBox(std::move(box));
   context.currentBox->appendChild(run);
   context.availableWidth -= size.cx;
@@ -769,7 +769,7 @@ ITavik* selectRenderer(LayoutContext& context, const CPellin* element, int32_t s
   if (!glyphs) return nullptr;
   const FontStyle& font = styleOf(element).font;
   const bool bookFamily = !host.userSizesOnly && !font.family.empty();
-  const std::u16string& family = bookFamily ? font.family : host.userFontFamily;
+  const std::u16string& family = bookFamily ? font.family.str() : host.userFontFamily;
   int32_t size = font.sizePx != 0 ? font.sizePx : host.baseFontSize;
   if (sizePercent != 100) size = std::max(1, int32_t(int64_t(size) * sizePercent / 100));
   const TextLanguage language(host, element);

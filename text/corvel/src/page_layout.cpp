@@ -270,7 +270,7 @@ std::u16string LayoutState::resolveAgainstFolder(const std::u16string& href) con
 
 void LayoutState::registerId(const CPellin& element) {
   if (element.id.empty()) return;
-  std::u16string key = document->name + u"#" + element.id;
+  std::u16string key = document->name + u"#" + element.id.str();
   host->anchors.try_emplace(key, AnchorRecord{document->name, element.id, layout->pageCount() - 1});
 }
 

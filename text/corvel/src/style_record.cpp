@@ -82,15 +82,15 @@ std::u16string_view withoutImportantMarker(std::u16string_view value) {
   return value;
 }
 
-void setListType(ListStyle& list, std::u16string_view value) {
+void setListType(ListStyle& list, const SharedText& value) {
   list.type = value;
   list.markerCode = codeOf(kMarkerCodes, value, 0);
 }
-void setListStyle(ListStyle& list, std::u16string_view value) {
+void setListStyle(ListStyle& list, const SharedText& value) {
   list.listStyle = value;
   list.markerCode = codeOf(kMarkerCodes, value, 0);
 }
-void setPageBreak(std::u16string& text, int32_t& code, std::u16string_view value) {
+void setPageBreak(SharedText& text, int32_t& code, const SharedText& value) {
   text = value;
   code = codeOf(kPageBreakCodes, value, 0);
 }
@@ -98,7 +98,7 @@ void setPageBreak(std::u16string& text, int32_t& code, std::u16string_view value
 // Sets `code` from a keyword of `table`; a value not in it leaves the code.
 void setCode(int32_t& code, std::u16string_view value, const auto& table) { code = codeOf(table, value, code); }
 
-void setKeyword(std::u16string& text, int32_t& code, std::u16string_view value, const auto& table) {
+void setKeyword(SharedText& text, int32_t& code, const SharedText& value, const auto& table) {
   text = value;
   code = codeOf(table, value, code);
 }
@@ -271,7 +271,7 @@ const std::unordered_map<std::u16string_view, Property>& propertyNames() {
   return names;
 }
 
-void setIfNotEmpty(std::u16string& target, const std::u16string& source) {
+void setIfNotEmpty(SharedText& target, const SharedText& source) {
   if (!source.empty()) target = source;
 }
 
@@ -283,49 +283,49 @@ int32_t borderStyleCode(std::u16string_view value) { return codeOf(kBorderStyleC
 // reads as no colour is not kept), so merges and inheritance take the two
 // over together instead of reading the text again for every element a rule
 // matches.
-void setFontColor(FontStyle& font, std::u16string_view value) {
+void setFontColor(FontStyle& font, const SharedText& value) {
   COLORREF color = parseCssColor(value);
   if (color == kNoColor) return;
   font.color = value;
   font.colorValue = color;
 }
-void setFontSize(FontStyle& font, std::u16string_view value) { font.size = value; }
+void setFontSize(FontStyle& font, const SharedText& value) { font.size = value; }
 bool isNumericWeight(std::u16string_view value) {
   return value.size() == 3 && value[0] >= u'1' && value[0] <= u'9' && value.substr(1) == u"00";
 }
 // A numeric weight is kept as it is written: the renderers draw 600 and
 // more bold.
-void setFontWeight(FontStyle& font, std::u16string_view value) {
+void setFontWeight(FontStyle& font, const SharedText& value) {
   setKeyword(font.weight, font.weightValue, value, kWeightCodes);
   if (isNumericWeight(value)) font.weightValue = (value[0] - u'0') * 100;
 }
-void setFontStyle(FontStyle& font, std::u16string_view value) {
+void setFontStyle(FontStyle& font, const SharedText& value) {
   setKeyword(font.style, font.italicCode, value, kItalicCodes);
 }
-void setFontVariant(FontStyle& font, std::u16string_view value) {
+void setFontVariant(FontStyle& font, const SharedText& value) {
   setKeyword(font.variant, font.smallCapsCode, value, kVariantCodes);
 }
-void setTextDecoration(FontStyle& font, std::u16string_view value) {
+void setTextDecoration(FontStyle& font, const SharedText& value) {
   setKeyword(font.decoration, font.decorationCode, value, kDecorationCodes);
 }
-void setDisplay(BoxStyle& box, std::u16string_view value) {
+void setDisplay(BoxStyle& box, const SharedText& value) {
   setKeyword(box.display, box.displayCode, value, kDisplayCodes);
 }
 void setDirection(TextStyle& text, std::u16string_view value) { setCode(text.directionCode, value, kDirectionCodes); }
-void setBorderStyle(BoxStyle& box, BoxSide side, std::u16string_view value) {
+void setBorderStyle(BoxStyle& box, BoxSide side, const SharedText& value) {
   box.border[side].styleText = value;
   box.border[side].style = borderStyleCode(value);
 }
-void setBorderColor(BoxStyle& box, BoxSide side, std::u16string_view value) {
+void setBorderColor(BoxStyle& box, BoxSide side, const SharedText& value) {
   COLORREF color = parseCssColor(value);
   if (color == kNoColor) return;
   box.border[side].colorText = value;
   box.border[side].color = color;
 }
-void setBorderWidth(BoxStyle& box, BoxSide side, std::u16string_view value) { box.border[side].widthText = value; }
-void setMargin(BoxStyle& box, BoxSide side, std::u16string_view value) { box.margin[side] = value; }
-void setPadding(BoxStyle& box, BoxSide side, std::u16string_view value) { box.padding[side] = value; }
-void setBackgroundColor(BackgroundStyle& background, std::u16string_view value) {
+void setBorderWidth(BoxStyle& box, BoxSide side, const SharedText& value) { box.border[side].widthText = value; }
+void setMargin(BoxStyle& box, BoxSide side, const SharedText& value) { box.margin[side] = value; }
+void setPadding(BoxStyle& box, BoxSide side, const SharedText& value) { box.padding[side] = value; }
+void setBackgroundColor(BackgroundStyle& background, const SharedText& value) {
   COLORREF color = parseCssColor(value);
   if (color == kNoColor) return;
   background.colorText = value;
@@ -334,19 +334,19 @@ void setBackgroundColor(BackgroundStyle& background, std::u16string_view value) 
 
 namespace {
 
-void setFloat(BoxStyle& box, std::u16string_view value) {
+void setFloat(BoxStyle& box, const SharedText& value) {
   box.floatText = value;
   box.floatCode = codeOf(kFloatCodes, value, 0);
 }
-void setClear(BoxStyle& box, std::u16string_view value) {
+void setClear(BoxStyle& box, const SharedText& value) {
   box.clear = value;
   box.clearCode = codeOf(kClearCodes, value, 0);
 }
-void setPosition(BoxStyle& box, std::u16string_view value) {
+void setPosition(BoxStyle& box, const SharedText& value) {
   box.position = value;
   box.positionCode = codeOf(kPositionCodes, value, 0);
 }
-void setOverflow(BoxStyle& box, std::u16string_view value) {
+void setOverflow(BoxStyle& box, const SharedText& value) {
   box.overflow = value;
   if (equalsIgnoreCase(value, u"hidden")) box.overflowHidden = 1;
 }
@@ -626,8 +626,8 @@ void mergeFontStyle(FontStyle& target, const FontStyle& source) {
     target.color = source.color;
     target.colorValue = source.colorValue;
   }
-  if (!source.size.empty() && source.size.find(u"em") == std::u16string::npos &&
-      source.size.find(u'%') == std::u16string::npos)
+  if (!source.size.empty() && source.size.str().find(u"em") == std::u16string::npos &&
+      source.size.str().find(u'%') == std::u16string::npos)
     target.size = source.size;
   setIfNotEmpty(target.lineHeight, source.lineHeight);
   if (!source.weight.empty()) setFontWeight(target, source.weight);
@@ -659,16 +659,16 @@ void applyBoxTexts(BoxStyle& target, const BoxStyle& source, Take take, bool wit
   if (take(target.floatText, source.floatText)) setFloat(target, source.floatText);
   if (take(target.clear, source.clear)) setClear(target, source.clear);
   if (take(target.position, source.position)) setPosition(target, source.position);
-  std::u16string BoxStyle::*plain[] = {&BoxStyle::left,  &BoxStyle::top,    &BoxStyle::right,         &BoxStyle::bottom,
-                                       &BoxStyle::width, &BoxStyle::height, &BoxStyle::verticalAlign, &BoxStyle::clip,
-                                       &BoxStyle::clipPath};
+  SharedText BoxStyle::*plain[] = {&BoxStyle::left,          &BoxStyle::top,   &BoxStyle::right,
+                                   &BoxStyle::bottom,        &BoxStyle::width, &BoxStyle::height,
+                                   &BoxStyle::verticalAlign, &BoxStyle::clip,  &BoxStyle::clipPath};
   for (auto member : plain)
     if (take(target.*member, source.*member)) target.*member = source.*member;
   for (SharedText BoxStyle::*member : {&BoxStyle::counterReset, &BoxStyle::counterIncrement})
     if (take(target.*member, source.*member)) target.*member = source.*member;
   if (withLimits) {
-    std::u16string BoxStyle::*limits[] = {&BoxStyle::maxWidth, &BoxStyle::maxHeight, &BoxStyle::minWidth,
-                                          &BoxStyle::minHeight};
+    SharedText BoxStyle::*limits[] = {&BoxStyle::maxWidth, &BoxStyle::maxHeight, &BoxStyle::minWidth,
+                                      &BoxStyle::minHeight};
     for (auto member : limits)
       if (take(target.*member, source.*member)) target.*member = source.*member;
   }

@@ -10,7 +10,7 @@ TextLanguage::TextLanguage(const LayoutHost& host, const CPellin* element)
     : glyphs_(host.glyphs), language_(&host.bookLanguage) {
   for (const CPellin* at = element; at; at = at->parent) {
     if (!at->lang.empty()) {
-      language_ = &at->lang;
+      language_ = &at->lang.str();
       break;
     }
   }

@@ -46,13 +46,13 @@ std::string colour(COLORREF value) {
   return buffer;
 }
 
-bool anyText(const std::array<std::u16string, 4>& sides) {
+bool anyText(const std::array<SharedText, 4>& sides) {
   for (const auto& side : sides)
     if (!side.empty()) return true;
   return false;
 }
 
-std::string sidesText(const std::array<std::u16string, 4>& sides) {
+std::string sidesText(const std::array<SharedText, 4>& sides) {
   return utf8(sides[kSideTop]) + "," + utf8(sides[kSideLeft]) + "," + utf8(sides[kSideBottom]) + "," +
          utf8(sides[kSideRight]);
 }

@@ -115,7 +115,8 @@ TEST(Tokenizer, KeepsTheKnownAttributes) {
   EXPECT_EQ(p.src, u"\uD55C.png");
   EXPECT_EQ(p.width, u"5");
   EXPECT_EQ(p.height, u"6");
-  EXPECT_EQ(p.rel + p.type + p.size + p.color + p.align + p.nameAttribute, u"rtscleftn");
+  EXPECT_EQ(p.rel.str() + p.type.str() + p.size.str() + p.color.str() + p.align.str() + p.nameAttribute.str(),
+            u"rtscleftn");
   EXPECT_EQ(p.empty, 1);
   EXPECT_FALSE(p.inlineStyle);
 }

@@ -74,11 +74,11 @@ TEST(StyleRecord, ColourAlsoFillsEmptyBorderColours) {
 
 TEST(Shorthands, FourSidesFromOneToFiveTokens) {
   StyleRecord one = styled({{u"margin", u"0"}});
-  EXPECT_EQ(one.box.margin, (std::array<std::u16string, 4>{u"0", u"0", u"0", u"0"}));
+  EXPECT_EQ(one.box.margin, (std::array<SharedText, 4>{u"0", u"0", u"0", u"0"}));
   StyleRecord two = styled({{u"padding", u"1em 2em"}});  // top/bottom 1em, left/right 2em
-  EXPECT_EQ(two.box.padding, (std::array<std::u16string, 4>{u"1em", u"2em", u"1em", u"2em"}));
+  EXPECT_EQ(two.box.padding, (std::array<SharedText, 4>{u"1em", u"2em", u"1em", u"2em"}));
   StyleRecord three = styled({{u"margin", u"1px 2px 3px"}});
-  EXPECT_EQ(three.box.margin, (std::array<std::u16string, 4>{u"1px", u"2px", u"3px", u"2px"}));
+  EXPECT_EQ(three.box.margin, (std::array<SharedText, 4>{u"1px", u"2px", u"3px", u"2px"}));
   StyleRecord five = styled({{u"border-style", u"solid dashed dotted double groove"}});
   EXPECT_EQ(five.box.border[kSideTop].style, 0);
   EXPECT_EQ(five.box.border[kSideRight].style, 1);
@@ -203,6 +203,28 @@ TEST(StyleRecord, AssignmentKeepsTheSelectorParts) {
   EXPECT_EQ(target.font.color, u"red");
   StyleRecord copy(target);
   EXPECT_EQ(copy.parts.size(), 1u);
+}
+
+// Records share their texts: one merged or copied from another, then set
+// again, never changes the other, whichever side is set.
+TEST(StyleRecord, ACopiedRecordKeepsItsOwnValues) {
+  StyleRecord rule = styled({{u"margin", u"1em 2em"}, {u"font-family", u"Gothic"}, {u"display", u"inline-block"}});
+  StyleRecord element = rule;
+  BoxStyle merged;
+  mergeBoxStyle(merged, rule.box);
+  element.applyProperty(u"margin-left", u"3px");
+  rule.applyProperty(u"font-family", u"Serif");
+  rule.applyProperty(u"display", u"none");
+  setMargin(merged, kSideTop, u"");
+  EXPECT_EQ(element.box.margin, (std::array<SharedText, 4>{u"1em", u"3px", u"1em", u"2em"}));
+  EXPECT_EQ(rule.box.margin, (std::array<SharedText, 4>{u"1em", u"2em", u"1em", u"2em"}));
+  EXPECT_EQ(element.font.family, u"Gothic");
+  EXPECT_EQ(element.box.display, u"inline-block");
+  EXPECT_EQ(element.box.displayCode, kDisplayInlineBlock);
+  EXPECT_EQ(merged.display, u"inline-block");
+  EXPECT_TRUE(merged.margin[kSideTop].empty());
+  EXPECT_EQ(merged.margin[kSideLeft], u"2em");
+  EXPECT_TRUE(StyleRecord().font.family.empty());
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include <string>
 
 #include "corvel/drawables.h"
+#include "corvel/shared_text.h"
 #include "platform/types.h"
 #include "tavik/tavik.h"
 
@@ -302,7 +303,7 @@ class CAnonymousBox : public IBox {
 
   std::unique_ptr<IMarothObject> drawable;
   ITavik* font = nullptr;
-  std::u16string link;
+  SharedText link;
   int32_t objectCount = 0;
   int32_t utf8Length = 0;
   int32_t justifyExtra = 0;  // pixels added to the outer width by justification at drawing time

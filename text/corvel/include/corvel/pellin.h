@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "corvel/attribute_words.h"
+#include "corvel/shared_text.h"
 #include "corvel/style_record.h"
 #include "platform/types.h"
 
@@ -73,7 +74,7 @@ class CPellin : public IPellin {
  public:
   explicit CPellin(std::u16string name) : IPellin(kPellinElement, std::move(name)) {}
 
-  std::u16string id, styleText, nameAttribute, href, src, rel, type, width, height, size, color, align;
+  SharedText id, styleText, nameAttribute, href, src, rel, type, width, height, size, color, align;
   // The class attribute as written: a view into classNameCopy, or, for a
   // long one, into the document's text, so that an attribute of megabytes
   // is not copied out of it (setClassName, viewClassName).
@@ -83,7 +84,7 @@ class CPellin : public IPellin {
   std::optional<SIZE> imageSize;  // only for an img whose size the host reported
   DrawingFit fit;                 // an svg drawing's: how its picture fits its box
   uint8_t dir = 0;                // the dir attribute: kDirUnset, kDirLtr or kDirRtl
-  std::u16string lang;            // xml:lang, else lang; empty when neither is given
+  SharedText lang;                // xml:lang, else lang; empty when neither is given
   bool hidden = false;            // the hidden attribute: not displayed unless a style says so
   // The attributes kept as no text above (epub:type, title, lang and
   // xml:lang, dir, hidden, xmlns:…), named as written in lower case with

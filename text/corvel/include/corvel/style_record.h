@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "corvel/css_color.h"
+#include "corvel/shared_text.h"
 
 namespace Qorin {
 
@@ -66,51 +67,35 @@ struct SelectorPart {
   SelectorJoint joint = SelectorJoint::kDescendant;
 };
 
-// A property's text held once however many records take it: a
-// counter-reset or counter-increment may name a hundred thousand counters,
-// and every element its rule reaches takes the value.
-class SharedText {
- public:
-  SharedText& operator=(std::u16string_view text) {
-    text_ = text.empty() ? nullptr : std::make_shared<const std::u16string>(text);
-    return *this;
-  }
-  operator std::u16string_view() const { return text_ ? std::u16string_view(*text_) : std::u16string_view(); }
-  bool empty() const { return !text_; }
-
- private:
-  std::shared_ptr<const std::u16string> text_;
-};
-
 struct BackgroundStyle {
-  std::u16string colorText;
+  SharedText colorText;
   COLORREF color = kNoColor;
   // background-image, -size and -repeat as written ("none" is left empty).
-  std::u16string imageText;
-  std::u16string sizeText;
-  std::u16string repeatText;
+  SharedText imageText;
+  SharedText sizeText;
+  SharedText repeatText;
 };
 
 struct BorderSide {
-  std::u16string styleText;
-  std::u16string colorText;
-  std::u16string widthText;
+  SharedText styleText;
+  SharedText colorText;
+  SharedText widthText;
   int32_t style = -1;  // none
   COLORREF color = 0;
   int32_t width = 0;
 };
 
 struct BoxStyle {
-  std::u16string display, floatText, clear, position;
-  std::u16string left, top, right, bottom;
-  std::u16string width, height, maxWidth, maxHeight, minWidth, minHeight;
-  std::u16string overflow;
+  SharedText display, floatText, clear, position;
+  SharedText left, top, right, bottom;
+  SharedText width, height, maxWidth, maxHeight, minWidth, minHeight;
+  SharedText overflow;
   // clip and clip-path as written: what a box shows of itself.
-  std::u16string clip, clipPath;
-  std::array<std::u16string, 4> margin;  // by BoxSide
+  SharedText clip, clipPath;
+  std::array<SharedText, 4> margin;      // by BoxSide
   std::array<BorderSide, 4> border;      // by BoxSide
-  std::array<std::u16string, 4> padding;
-  std::u16string verticalAlign;
+  std::array<SharedText, 4> padding;
+  SharedText verticalAlign;
   // counter-reset and counter-increment as written (not inherited).
   SharedText counterReset, counterIncrement;
 
@@ -134,7 +119,7 @@ constexpr int32_t kAlignLastAuto = -1;
 constexpr int32_t kNotSet = -2;
 
 struct TextStyle {
-  std::u16string textAlign, letterSpacing, wordSpacing, textIndent, wordBreak, textTransform, whiteSpace;
+  SharedText textAlign, letterSpacing, wordSpacing, textIndent, wordBreak, textTransform, whiteSpace;
   int32_t alignCode = 0;
   int32_t alignLastCode = kNotSet;  // a kAlignLastCodes code
   int32_t directionCode = kNotSet;  // 0 ltr, 1 rtl
@@ -144,7 +129,7 @@ struct TextStyle {
 };
 
 struct FontStyle {
-  std::u16string color, family, size, lineHeight, weight, style, decoration, variant;
+  SharedText color, family, size, lineHeight, weight, style, decoration, variant;
   int32_t sizePx = 0, lineHeightPx = 0;
   COLORREF colorValue = 0;
   int32_t weightValue = 400;
@@ -157,12 +142,12 @@ struct FontStyle {
 };
 
 struct PageBreakStyle {
-  std::u16string before, after, inside;
+  SharedText before, after, inside;
   int32_t beforeCode = 0, afterCode = 0, insideCode = 0;
 };
 
 struct ListStyle {
-  std::u16string type, listStyle;
+  SharedText type, listStyle;
   int32_t markerCode = 0;  // disc
 };
 
@@ -218,7 +203,7 @@ class StyleRecord {
   // Rules only: the selector's compounds run together (a rule with the
   // same text in one store is merged into the first), and one part per
   // compound for the ancestor tests of descendant selectors.
-  std::u16string selectorText;
+  SharedText selectorText;
   std::vector<SelectorPart> parts;
   BackgroundStyle background;
   BoxStyle box;
@@ -230,22 +215,22 @@ class StyleRecord {
 
 // The single-property rules, group by group; the merges, the shorthands and
 // applyProperty all store values through these.
-void setFontColor(FontStyle& font, std::u16string_view value);
-void setFontSize(FontStyle& font, std::u16string_view value);
-void setFontWeight(FontStyle& font, std::u16string_view value);
+void setFontColor(FontStyle& font, const SharedText& value);
+void setFontSize(FontStyle& font, const SharedText& value);
+void setFontWeight(FontStyle& font, const SharedText& value);
 // True for the numbers CSS writes a weight with: 100, 200, ... 900.
 bool isNumericWeight(std::u16string_view value);
-void setFontStyle(FontStyle& font, std::u16string_view value);
-void setFontVariant(FontStyle& font, std::u16string_view value);
-void setTextDecoration(FontStyle& font, std::u16string_view value);
-void setDisplay(BoxStyle& box, std::u16string_view value);
+void setFontStyle(FontStyle& font, const SharedText& value);
+void setFontVariant(FontStyle& font, const SharedText& value);
+void setTextDecoration(FontStyle& font, const SharedText& value);
+void setDisplay(BoxStyle& box, const SharedText& value);
 void setDirection(TextStyle& text, std::u16string_view value);
-void setBorderStyle(BoxStyle& box, BoxSide side, std::u16string_view value);
-void setBorderColor(BoxStyle& box, BoxSide side, std::u16string_view value);
-void setBorderWidth(BoxStyle& box, BoxSide side, std::u16string_view value);
-void setMargin(BoxStyle& box, BoxSide side, std::u16string_view value);
-void setPadding(BoxStyle& box, BoxSide side, std::u16string_view value);
-void setBackgroundColor(BackgroundStyle& background, std::u16string_view value);
+void setBorderStyle(BoxStyle& box, BoxSide side, const SharedText& value);
+void setBorderColor(BoxStyle& box, BoxSide side, const SharedText& value);
+void setBorderWidth(BoxStyle& box, BoxSide side, const SharedText& value);
+void setMargin(BoxStyle& box, BoxSide side, const SharedText& value);
+void setPadding(BoxStyle& box, BoxSide side, const SharedText& value);
+void setBackgroundColor(BackgroundStyle& background, const SharedText& value);
 int32_t borderStyleCode(std::u16string_view value);
 
 void mergeFontStyle(FontStyle& target, const FontStyle& source);
