@@ -370,10 +370,20 @@ TEST(ShelfOnADisplay, AShelfClickedUnderAHoldKeepsTheListShownAndTellsIt) {
   const lumeno::testing::ScopedEnvironment platform("QT_QPA_PLATFORM", "xcb");
   // No session bus to start one for (see tests/road/road_on_display.sh).
   const lumeno::testing::ScopedEnvironment noBus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
-  pid_t manager = -1;
-  char openbox[] = "openbox";
-  char* managerArgv[] = {openbox, nullptr};
-  if (posix_spawnp(&manager, "openbox", nullptr, nullptr, managerArgv, environ) != 0) manager = -1;
+  // The window manager, ended with the test however it ends.
+  struct WindowManager {
+    pid_t pid = -1;
+    WindowManager() {
+      char openbox[] = "openbox";
+      char* argv[] = {openbox, nullptr};
+      if (posix_spawnp(&pid, "openbox", nullptr, nullptr, argv, environ) != 0) pid = -1;
+    }
+    ~WindowManager() {
+      if (pid <= 0) return;
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  } const manager;
   lumeno::testing::AutomationHub hub;
   const lumeno::testing::ScopedEnvironment automation("LUMENO_AUTOMATION", hub.socketPath().string());
   ShelfProcess program({});
@@ -423,10 +433,6 @@ TEST(ShelfOnADisplay, AShelfClickedUnderAHoldKeepsTheListShownAndTellsIt) {
   shelf->command("close shelf");
   EXPECT_TRUE(shelf->waitClosed(lumeno::testing::kStateWaitLimit));
   EXPECT_EQ(program.waitExit(), 0);
-  if (manager > 0) {
-    kill(manager, SIGTERM);
-    waitpid(manager, nullptr, 0);
-  }
 }
 
 // The window's own socket, served in this process, so the test can look at
