@@ -244,13 +244,33 @@ bool DownloadDAO::replaceBookshelfId(int32_t oldShelfId, int32_t newShelfId) {
   });
 }
 
+namespace {
+
+// The books on no shelf: shelf 0, or one not among `shelfIds` (not empty).
+std::u16string offShelvesCondition(std::span<const int32_t> shelfIds) {
+  std::u16string condition = u"where bookshelf_id = 0 or bookshelf_id not in (?";
+  for (size_t i = 1; i < shelfIds.size(); ++i) condition += u", ?";
+  return condition + u")";
+}
+
+}  // namespace
+
+int32_t DownloadDAO::countBooksOffBookshelves(std::span<const int32_t> shelfIds) {
+  if (shelfIds.empty()) return 0;
+  return run([&](SQLiteDatabase& db) {
+    forgetSQLiteFailure();
+    SQLiteStatement* statement = db.compileStatement(u"select count(*) from book " + offShelvesCondition(shelfIds));
+    if (!statement) return -1;
+    Binder binder(*statement);
+    for (int32_t id : shelfIds) binder.integer(id);
+    const int64_t count = statement->simpleQueryForLong();
+    return lastSQLiteFailure() == SQLiteFailure::None ? int32_t(count) : -1;
+  });
+}
+
 int32_t DownloadDAO::moveBooksOffMissingBookshelves(std::span<const int32_t> shelfIds, int32_t toShelfId) {
-  std::u16string sql = u"update book set bookshelf_id = ? where bookshelf_id <> 0";
-  if (!shelfIds.empty()) {
-    sql += u" and bookshelf_id not in (?";
-    for (size_t i = 1; i < shelfIds.size(); ++i) sql += u", ?";
-    sql += u")";
-  }
+  if (shelfIds.empty()) return 0;
+  const std::u16string sql = u"update book set bookshelf_id = ? " + offShelvesCondition(shelfIds);
   return run([&](SQLiteDatabase& db) {
     const bool moved = executeOne(db, sql, [&](SQLiteStatement& statement) {
       Binder binder(statement);

@@ -134,6 +134,26 @@ void Shelvane::moveBooksOffLostBookshelves(int32_t toShelfId) {
       damaged.booksMoved += moved;
 }
 
+std::optional<int32_t> Shelvane::putBooksOnNoShelfOn(int32_t toShelfId) {
+  forgetSQLiteFailure();
+  const auto shelves = bookshelf_->selectBookshelfList(0, std::numeric_limits<int32_t>::max());
+  if (lastSQLiteFailure() != SQLiteFailure::None) return std::nullopt;
+  std::vector<int32_t> shelfIds;
+  if (shelves)
+    for (const auto& shelf : *shelves) shelfIds.push_back(shelf->getId());
+  // Books are never put on a shelf that is not there.
+  if (std::find(shelfIds.begin(), shelfIds.end(), toShelfId) == shelfIds.end()) return 0;
+  const int32_t off = download_->countBooksOffBookshelves(shelfIds);
+  if (off <= 0) return off < 0 ? std::nullopt : std::optional<int32_t>(0);
+  int32_t moved = -1;
+  const bool written = download_->runBatchWaitingUnlocked([&] {
+    moved = download_->moveBooksOffMissingBookshelves(shelfIds, toShelfId);
+    return moved >= 0;
+  });
+  if (!written) return std::nullopt;
+  return moved;
+}
+
 bool Shelvane::insertBookshelf(BookshelfDTO* shelf) {
   if (!shelf) return false;
   if (auto named = bookshelf_->selectBookshelfByName(shelf->getName())) {

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "db/library_files.h"
+#include "db/write_waiting_out_holds.h"
 #include "platform/paths.h"
 
 namespace shelf {
@@ -66,6 +67,16 @@ void VantiroShelf::ensureDefaultBookshelf() {
     if (!library_->insertBookshelf(shelf.get())) return;
   }
   if (shelf->getId() > 0) defaultBookshelfId.store(shelf->getId());
+}
+
+int32_t VantiroShelf::defaultBookshelfIdWaitingOutHolds(const std::function<bool()>& stopped) {
+  writeWaitingOutHolds(
+      [this] {
+        ensureDefaultBookshelf();
+        return defaultBookshelfId.load() != 0;
+      },
+      stopped);
+  return defaultBookshelfId.load();
 }
 
 void VantiroShelf::setUser(FW::RefPtr<User> user) {

@@ -48,7 +48,10 @@ CSub1Dlg::CSub1Dlg(QWidget* parent, CMainDlg* owner, FW::RefPtr<shelf::VantiroSh
       owner_(owner),
       shelf_(std::move(shelf)),
       listLoader_(std::make_unique<LibraryListLoader>(shelf_->getLibraryRef(), ui::WindowPoster(this))),
-      writes_(std::make_unique<LibraryWrites>(ui::WindowPoster(this))) {
+      writes_(std::make_unique<LibraryWrites>(ui::WindowPoster(this))),
+      shelfMend_(std::make_unique<BooksOnNoShelfMend>(
+          shelf_->getLibraryRef(), ui::WindowPoster(this),
+          [this](int32_t moved, SQLiteFailure cause) { onBooksOnNoShelfMended(moved, cause); })) {
   runDialog_ = [](FramedDialog& dialog) { return dialog.exec(); };
   thumbnailMode_ = shelf_->getRegistry()->isThumbnailView();
   adultView_ = shelf_->getRegistry()->isAdultView();
@@ -67,6 +70,7 @@ CSub1Dlg::CSub1Dlg(QWidget* parent, CMainDlg* owner, FW::RefPtr<shelf::VantiroSh
   bookList_->hide();
   grid_->hide();
   noBooks_ = new QLabel(this);
+  noBooks_->setObjectName(QStringLiteral("noBooks"));
   noBooks_->setPixmap(ShelfBitmap(358));
   noBooks_->setAlignment(Qt::AlignCenter);
   noBooks_->hide();
@@ -157,7 +161,10 @@ CSub1Dlg::~CSub1Dlg() {
 }
 
 void CSub1Dlg::resetView(int shelfRow) {
-  if (shelfRow != -1) selectedShelfRow_ = shelfRow;
+  if (shelfRow != -1) {
+    selectedShelfRow_ = shelfRow;
+    askedShelfRow_.reset();
+  }
   filter_ = 0;
   sortRow_ = kDefaultSortIndex;
   bookEditMode_ = false;
@@ -206,6 +213,9 @@ void CSub1Dlg::readShelves() {
   busy_ = false;
   if (readFailed(shelvesUnread_)) return;
   shelvesUnread_ = false;
+  // Books a merge, an import or a move left on no shelf (shelf 0, or one
+  // that is gone) go to the default shelf now that the shelves are known.
+  shelfMend_->start(shelf::VantiroShelf::defaultBookshelfId);
   if (selectedShelfRow_ >= static_cast<int>(rows.size())) selectedShelfRow_ = 1;
   shelfList_->setEditMode(shelfEditMode_);
   shelfList_->setRows(std::move(rows));
@@ -333,8 +343,9 @@ void CSub1Dlg::reloadBooks() {
     paged = true;
   }
   busy_ = false;
-  if (readFailed(booksUnread_)) return;
+  if (readFailed(booksUnread_)) return keepListedShelf();
   booksUnread_ = false;
+  listedShelfId_ = selectedShelfId();
   if (!paged) listLoader_->cancel();
   lastSelectedItem_ = -1;
   items_.clear();
@@ -358,14 +369,29 @@ void CSub1Dlg::leftUnread(bool& unread, SQLiteFailure cause) {
   listLoader_->whenReadable([this] { readAgain(); });
 }
 
+void CSub1Dlg::keepListedShelf() {
+  if (!listedShelfId_ || *listedShelfId_ == selectedShelfId()) return;
+  const auto& rows = shelfList_->rows();
+  for (size_t row = 0; row < rows.size(); ++row) {
+    if (rows[row]->getId() != *listedShelfId_) continue;
+    askedShelfRow_ = selectedShelfRow_;
+    selectedShelfRow_ = static_cast<int>(row);
+    if (!shelfEditMode_) shelfList_->setSelectedRow(selectedShelfRow_);
+    updateControls();
+    return;
+  }
+}
+
 void CSub1Dlg::readAgain() {
   readAgainWanted_ = false;
-  if (!shelvesUnread_ && !booksUnread_) return;
+  if (!shelvesUnread_ && !booksUnread_ && !listsChanged_) return;
   // A change's answer, or the end of a command's dialog, reads again then.
   if (busy()) {
     readAgainWanted_ = true;
     return;
   }
+  if (askedShelfRow_) selectedShelfRow_ = *askedShelfRow_;
+  askedShelfRow_.reset();
   // Everything the view shows, whichever read failed: the shelves read
   // again may highlight another shelf than the list shown was read for
   // (none could be highlighted while they were unread).
@@ -373,6 +399,19 @@ void CSub1Dlg::readAgain() {
   if (shelvesUnread_) return;
   updateControls();
   reloadBooks();
+  if (!booksUnread_) listsChanged_ = false;
+}
+
+void CSub1Dlg::onBooksOnNoShelfMended(int32_t moved, SQLiteFailure cause) {
+  if (moved > 0) {
+    listsChanged_ = true;
+    return readAgain();
+  }
+  if (mendFailureTold_) return;
+  mendFailureTold_ = true;
+  showToast(QString::fromStdU16String(
+                LibraryWriteFailureText(u"책장에 놓이지 않은 책을 기본책장으로 옮기지 못하였습니다.", cause)),
+            CToast::kRefusalDuration);
 }
 
 // Entries are read anew from the library; a book still on the download
@@ -497,6 +536,7 @@ void CSub1Dlg::onShelfRowClicked(int row, QPoint inRow) {
     return showToast(QStringLiteral("최근 읽은 도서탭은 수정할수 없습니다."), 1000);
   }
   selectedShelfRow_ = row;
+  askedShelfRow_.reset();
   shelfList_->setSelectedRow(row);
   searchText_.clear();
   refreshShelfCounts();

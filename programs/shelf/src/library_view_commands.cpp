@@ -243,6 +243,8 @@ void CSub1Dlg::onDeleteShelf(int row) {
                                 .arg(books)))
     return;
   if (row == selectedShelfRow_) selectedShelfRow_ = 1;
+  // The rows after the one deleted move up.
+  askedShelfRow_.reset();
   // Written on the worker before the answer is posted, read with it.
   const auto booksWent = std::make_shared<bool>(false);
   startChange(

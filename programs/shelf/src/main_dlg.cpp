@@ -296,13 +296,14 @@ void CMainDlg::listDownloadThread(const std::u16string& address) {
   // program's hold can be made again.
   shelf::BookShelf merge(shelf_->getLibraryRef());
   DTOListPtr<BookDTO> added;
+  const auto closing = [&] { return closing_.stop_requested(); };
+  const int32_t shelfId = merged.empty() ? 0 : shelf_->defaultBookshelfIdWaitingOutHolds(closing);
   const bool written = merged.empty() || writeWaitingOutHolds(
                                              [&] {
-                                               added =
-                                                   merge.addRows(u"", merged, shelf::VantiroShelf::defaultBookshelfId);
+                                               added = merge.addRows(u"", merged, shelfId);
                                                return added != nullptr;
                                              },
-                                             [&] { return closing_.stop_requested(); });
+                                             closing);
   if (closing_.stop_requested()) return;
   QString notWritten;
   if (written) {

@@ -37,6 +37,7 @@ QRect screenRectOf(const QWidget& owner) {
 
 CToast::CToast(QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus), owner_(owner) {
+  setObjectName(QStringLiteral("toast"));
   setAttribute(Qt::WA_ShowWithoutActivating);
   setAttribute(Qt::WA_TranslucentBackground);
   resize(toastWidth(owner->width()), kToastBaseHeight);

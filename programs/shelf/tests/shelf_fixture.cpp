@@ -6,7 +6,10 @@
 #include <QTest>
 #include <QTimer>
 #include <chrono>
+#include <map>
 
+#include "db/library_files.h"
+#include "db/sqlite.h"
 #include "db/vantiro_registry.h"
 #include "platform/known_folders.h"
 #include "platform/registry.h"
@@ -53,6 +56,37 @@ ShelfSurroundings::ShelfSurroundings(const std::filesystem::path& fixtures) : si
 }
 
 ShelfSurroundings::~ShelfSurroundings() { unsetenv("LUMENO_CA_FILE"); }
+
+std::optional<BookPlaces> bookPlaces() {
+  const auto open = [](std::u16string_view file) {
+    FW::RefPtr<SQLiteDatabase> db = SQLiteDatabase::create(library_files::libraryFile(file));
+    return db->open() ? db : FW::RefPtr<SQLiteDatabase>();
+  };
+  const FW::RefPtr<SQLiteDatabase> shelves = open(library_files::kBookshelfFile);
+  const FW::RefPtr<SQLiteDatabase> books = open(library_files::kDownloadFile);
+  if (!shelves || !books) return std::nullopt;
+  forgetSQLiteFailure();
+  std::map<int32_t, std::u16string> names;
+  SQLiteResultSet* shelfRows = shelves->rawQuery(u"select id, name from bookshelf");
+  if (!shelfRows) return std::nullopt;
+  for (bool row = shelfRows->moveToFirst(); row; row = shelfRows->moveToNext())
+    names[shelfRows->getInt(0)] = shelfRows->getString(1);
+  BookPlaces places;
+  SQLiteResultSet* bookRows = books->rawQuery(u"select bookshelf_id from book");
+  if (!bookRows) return std::nullopt;
+  for (bool row = bookRows->moveToFirst(); row; row = bookRows->moveToNext()) {
+    const auto shelf = names.find(bookRows->getInt(0));
+    if (shelf == names.end() || shelf->first == 0)
+      ++places.onNoShelf;
+    else if (shelf->second == shelf::kDefaultBookshelfName)
+      ++places.onDefaultShelf;
+  }
+  const bool read = lastSQLiteFailure() == SQLiteFailure::None;
+  shelves->close();
+  books->close();
+  if (!read) return std::nullopt;
+  return places;
+}
 
 void ShelfSurroundings::markMigrated() { VantiroRegistry::create()->setMigrated(true); }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "testing/scratch.h"
 #include "testing/store_simulator.h"
@@ -51,6 +52,16 @@ void whenShown(std::function<bool(T&)> ready, std::function<void(T&)> act) {
 // Processes events until `done` or a generous bound (a hang fails the test
 // instead of stalling the suite).
 bool waitUntil(const std::function<bool()>& done);
+
+// How the library's files place its books: how many stand on the shelf
+// named "기본책장", and how many on no shelf (shelf 0, or one the shelves'
+// file does not hold).  No value when the files could not be read.
+struct BookPlaces {
+  int onDefaultShelf = 0;
+  int onNoShelf = 0;
+  bool operator==(const BookPlaces&) const = default;
+};
+std::optional<BookPlaces> bookPlaces();
 
 // Saves a widget (with any toast over it) as <screens>/<name>.png.
 void saveScreenshot(QWidget& widget, const QString& name);

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <sstream>
 #include <thread>
 
 #include "db/library_files.h"
@@ -25,13 +26,17 @@
 #include "platform/text.h"
 #include "platform/window_messages.h"
 #include "runenv/running_programs.h"
+#include "shelf/book_shelf.h"
 #include "shelf/vantiro_shelf.h"
 #include "shelf_fixture.h"
+#include "shelf_list_ctrl.h"
+#include "testing/automation_hub.h"
 #include "testing/held_sqlite_file.h"
 #include "testing/refused_renames.h"
 #include "testing/scoped_environment.h"
 #include "testing/scratch.h"
 #include "testing/state_wait.h"
+#include "testing/virtual_display.h"
 
 extern char** environ;
 
@@ -264,6 +269,170 @@ TEST_F(ShelfProgram, ItsFirstPictureComesWhileAnotherProgramHoldsALibraryFile) {
       EXPECT_EQ(shelf.waitExit(), 0);
     }
   }
+}
+
+// The shelf started with a store list to merge while another program holds
+// the shelves' file or the books' file, at a first start (the reader made
+// the library before) and at a later one: once the file frees, every book
+// of the library stands on the default shelf, the list's among them, and
+// the next start finds them there.
+TEST_F(ShelfProgram, AStoreListMergedUnderAHoldLandsOnTheDefaultShelf) {
+  const lumeno::testing::ScopedEnvironment unattended("LUMENO_UNATTENDED", "1");
+  for (const bool firstStart : {true, false}) {
+    for (const std::u16string_view file : {library_files::kBookshelfFile, library_files::kDownloadFile}) {
+      SCOPED_TRACE((firstStart ? "a first start, " : "a later start, ") + utf16ToUtf8(std::u16string(file)));
+      testing::ShelfSurroundings surroundings;
+      if (!firstStart) surroundings.markMigrated();
+      {
+        // The reader's library: two books it registered on the default shelf.
+        FW::RefPtr<shelf::VantiroShelf> data = shelf::VantiroShelf::create(false);
+        shelf::BookShelf merge(data->getLibraryRef());
+        for (const char16_t* number : {u"310000001", u"310000002"}) {
+          auto row = OrderDTO::create();
+          row->setBookNum(number);
+          row->setSplitNum(u"01");
+          row->setFileType(u"0");
+          row->setTitle(u"읽던 책");
+          row->setServiceType(u"buy");
+          ASSERT_FALSE(merge.addBook(u"1000001", *row, shelf::VantiroShelf::defaultBookshelfId).empty());
+        }
+      }
+      ASSERT_EQ(testing::bookPlaces(), (testing::BookPlaces{2, 0}));
+      const std::string list =
+          "http://" + surroundings.simulator().host() + "/xml/shelvane_list.asp?member_num=1000001";
+      std::optional<lumeno::testing::HeldSqliteFile> holder(
+          std::in_place, toNativePath(library_files::libraryFile(file)), lumeno::testing::HeldSqliteFile::Hold::Exclusive);
+      ASSERT_TRUE(holder->held());
+      ShelfProcess shelf({"/vantiroshelf", "/url:" + list});
+      ASSERT_TRUE(testing::waitUntil([&] { return surroundings.simulator().requestsOf("shelf.list").size() == 1; }));
+      // With the shelves held the list's books are written first, while
+      // the default shelf cannot be known; with the books held they wait.
+      if (file == library_files::kBookshelfFile) {
+        const std::filesystem::path rows = toNativePath(library_files::libraryFile(library_files::kDownloadFile));
+        ASSERT_TRUE(testing::waitUntil([&] {
+          const FW::RefPtr<SQLiteDatabase> library = SQLiteDatabase::create(fromNativePath(rows));
+          if (!library->open()) return false;
+          SQLiteStatement* count = library->compileStatement(u"select count(*) from book");
+          const bool merged = count && count->simpleQueryForLong() > 2;
+          library->close();
+          return merged;
+        })) << "the list was not merged";
+      }
+      holder.reset();
+      std::optional<testing::BookPlaces> places;
+      EXPECT_TRUE(testing::waitUntil([&] {
+        places = testing::bookPlaces();
+        return places && places->onNoShelf == 0 && places->onDefaultShelf > 2;
+      })) << "on the default shelf " << (places ? places->onDefaultShelf : -1) << ", on no shelf "
+          << (places ? places->onNoShelf : -1);
+      EXPECT_EQ(sendClose(kShelfCaption), 0u);
+      EXPECT_EQ(shelf.waitExit(), 0);
+      // The next start, with no hold, leaves them there.
+      const std::filesystem::path picture = surroundings.home() / "shelf.png";
+      ShelfProcess next({"/screenshot:" + picture.string()});
+      EXPECT_EQ(next.waitExit(), 0);
+      EXPECT_EQ(testing::bookPlaces(), places);
+    }
+  }
+}
+
+// The running shelf as a person meets it, on an X display of its own with a
+// window manager, driven through the test driver: a shelf clicked while
+// another program holds the books' and the shelves' files keeps the list
+// shown (never the picture of a shelf without books) and tells that it
+// could not be read; once the files free, the shelf clicked shows its
+// book.  Pictures of the window and its notice go to the screens folder.
+TEST(ShelfOnADisplay, AShelfClickedUnderAHoldKeepsTheListShownAndTellsIt) {
+  testing::ShelfSurroundings surroundings;
+  surroundings.markMigrated();
+  {
+    FW::RefPtr<shelf::VantiroShelf> data = shelf::VantiroShelf::create();
+    auto folderShelf = BookshelfDTO::create();
+    folderShelf->setName(u"기본책꽂이");
+    folderShelf->setSort(100);
+    ASSERT_TRUE(data->getLibrary()->insertBookshelf(folderShelf.get()));
+    shelf::BookShelf merge(data->getLibraryRef());
+    const auto add = [&](std::u16string_view number, std::u16string_view title, int32_t shelfId) {
+      auto row = OrderDTO::create();
+      row->setBookNum(std::u16string(number));
+      row->setSplitNum(u"01");
+      row->setFileType(u"0");
+      row->setTitle(std::u16string(title));
+      row->setServiceType(u"buy");
+      EXPECT_FALSE(merge.addBook(u"1000001", *row, shelfId).empty());
+    };
+    add(u"320000001", u"가을 편지", shelf::VantiroShelf::defaultBookshelfId);
+    add(u"320000002", u"폴더의 책", folderShelf->getId());
+  }
+  const lumeno::testing::VirtualDisplay display("1280x900x24");
+  if (display.display().empty()) GTEST_SKIP() << "no Xvfb";
+  const lumeno::testing::ScopedEnvironment onDisplay("DISPLAY", display.display());
+  const lumeno::testing::ScopedEnvironment platform("QT_QPA_PLATFORM", "xcb");
+  // No session bus to start one for (see tests/road/road_on_display.sh).
+  const lumeno::testing::ScopedEnvironment noBus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
+  // The window manager, ended with the test however it ends.
+  struct WindowManager {
+    pid_t pid = -1;
+    WindowManager() {
+      char openbox[] = "openbox";
+      char* argv[] = {openbox, nullptr};
+      if (posix_spawnp(&pid, "openbox", nullptr, nullptr, argv, environ) != 0) pid = -1;
+    }
+    ~WindowManager() {
+      if (pid <= 0) return;
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  } const manager;
+  lumeno::testing::AutomationHub hub;
+  const lumeno::testing::ScopedEnvironment automation("LUMENO_AUTOMATION", hub.socketPath().string());
+  ShelfProcess program({});
+  lumeno::testing::AutomationSession* shelf = hub.waitForProgram("VantiroShelf", lumeno::testing::kStateWaitLimit);
+  ASSERT_NE(shelf, nullptr);
+  ASSERT_TRUE(shelf->waitVisible("shelfList", lumeno::testing::kStateWaitLimit));
+  const auto shown = [&](const char* target) {
+    const lumeno::testing::AutomationReply reply = shelf->command(std::string("find ") + target);
+    std::istringstream words(reply.status);
+    std::string className, name, visible;
+    words >> className >> name >> visible;
+    return reply.ok && visible == "1";
+  };
+  const auto clickShelf = [&](int row) {
+    const int y = row * CShelfListCtrl::kRowHeight + CShelfListCtrl::kRowHeight / 2;
+    return shelf->command("click shelfList 60 " + std::to_string(y)).ok;
+  };
+  const auto waitShown = [&](const char* target, bool visible) {
+    return lumeno::testing::waitForState([&] { return shown(target) == visible; },
+                                         [] { std::this_thread::sleep_for(20ms); });
+  };
+  const std::filesystem::path screens = programFolder().parent_path() / "screens" / "shelf";
+  std::filesystem::create_directories(screens);
+  const auto listShown = [&] { return shown("bookList") || shown("bookGrid"); };
+  ASSERT_TRUE(clickShelf(2));
+  ASSERT_TRUE(lumeno::testing::waitForState(listShown, [] { std::this_thread::sleep_for(20ms); }));
+  ASSERT_FALSE(shown("noBooks"));
+  {
+    using lumeno::testing::HeldSqliteFile;
+    HeldSqliteFile books(toNativePath(library_files::libraryFile(library_files::kDownloadFile)),
+                         HeldSqliteFile::Hold::Exclusive);
+    HeldSqliteFile shelves(toNativePath(library_files::libraryFile(library_files::kBookshelfFile)),
+                           HeldSqliteFile::Hold::Exclusive);
+    ASSERT_TRUE(books.held() && shelves.held());
+    ASSERT_TRUE(clickShelf(1));
+    EXPECT_TRUE(waitShown("toast", true)) << "nothing told";
+    EXPECT_FALSE(shown("noBooks")) << "a list not read is shown as one without books";
+    EXPECT_TRUE(listShown()) << "the list shown went";
+    shelf->command("grab shelf " + (screens / "held-shelf-click.png").string());
+    shelf->command("grab toast " + (screens / "held-shelf-click-notice.png").string());
+  }
+  // Once the files free, the shelf clicked shows its book.
+  EXPECT_TRUE(waitShown("toast", false));
+  EXPECT_TRUE(listShown());
+  EXPECT_FALSE(shown("noBooks"));
+  shelf->command("grab shelf " + (screens / "held-shelf-click-after.png").string());
+  shelf->command("close shelf");
+  EXPECT_TRUE(shelf->waitClosed(lumeno::testing::kStateWaitLimit));
+  EXPECT_EQ(program.waitExit(), 0);
 }
 
 // The window's own socket, served in this process, so the test can look at

@@ -135,9 +135,11 @@ class DownloadDAO : public FW::RefCounted<DownloadDAO>, public Sqlite3Help<Downl
   bool deleteBookByDownloadIdList(std::span<const int32_t> downloadIds);
   bool replaceBookshelfId(int32_t oldShelfId, int32_t newShelfId);
   bool moveBooksToBookshelf(int32_t shelfId, std::span<const int32_t> downloadIds);
-  // Moves every book on a shelf other than 0 and those of `shelfIds` (the
-  // shelves that exist) to shelf `toShelfId`: the number moved, −1 when
-  // the write failed.
+  // The books on no shelf (shelf 0, or one not among `shelfIds`, the
+  // shelves that exist): −1 when they could not be counted.
+  int32_t countBooksOffBookshelves(std::span<const int32_t> shelfIds);
+  // Moves those books to shelf `toShelfId`: the number moved, −1 when the
+  // write failed.  No shelf given leaves every book where it is.
   int32_t moveBooksOffMissingBookshelves(std::span<const int32_t> shelfIds, int32_t toShelfId);
   bool deleteBooksOfBookshelf(int32_t shelfId);
   int32_t getAllBookCount();

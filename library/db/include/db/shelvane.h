@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -62,6 +63,14 @@ class Shelvane : public FW::RefCounted<Shelvane> {
   // `toShelfId`, so no book points at a shelf that is gone, and the notice
   // says how many.  Does nothing otherwise.
   void moveBooksOffLostBookshelves(int32_t toShelfId);
+  // Puts every book on no shelf (shelf 0, or a shelf the shelves' file no
+  // longer holds) on shelf `toShelfId`, which must be one of the shelves:
+  // the number moved (0 also when `toShelfId` is not among them), or no
+  // value when the shelves or the books could not be read or the move not
+  // written (lastSQLiteFailure() tells why).  Only a read when no book is
+  // off the shelves; the move waits for another program's hold as a batch
+  // of the list does (runDownloadBatchWaitingUnlocked).
+  std::optional<int32_t> putBooksOnNoShelfOn(int32_t toShelfId);
 
   // The extension of a book-file type letter (case ignored): ".bpub" for
   // "A", …; empty for an empty or unknown type.

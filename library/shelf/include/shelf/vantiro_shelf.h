@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -58,6 +59,13 @@ class VantiroShelf : public FW::RefCounted<VantiroShelf> {
   // id is known: done at construction, and again by a window that could not
   // read the shelves then (another program held them) once it can.
   void ensureDefaultBookshelf();
+  // For a merge off the window's thread: the default shelf's id, found as
+  // ensureDefaultBookshelf does while another program holds the shelves,
+  // in short tries for as long as a writer waits (writeWaitingOutHolds) or
+  // until `stopped()`.  0 when it could not be found: the books merged
+  // onto shelf 0 then go to the default shelf at the next read of the
+  // shelves (see Shelvane::putBooksOnNoShelfOn).
+  int32_t defaultBookshelfIdWaitingOutHolds(const std::function<bool()>& stopped);
 
  private:
   explicit VantiroShelf(bool withBookFileQueue);

@@ -39,6 +39,10 @@ ListQuery::ListQuery(FW::RefPtr<shelf::VantiroShelf> shelf, DTOList<OrderDTO> ro
 ListQuery::Outcome ListQuery::run(std::stop_token stop, const Report& report) {
   total_ = static_cast<int>(rows_.size());
   report({done_, total_, kQueryingText});
+  // Found once for every row: while another program holds the shelves past
+  // the wait, the rows go onto shelf 0 and from there onto the default
+  // shelf at the next read of the shelves.
+  shelfId_ = shelf_->defaultBookshelfIdWaitingOutHolds([&] { return stop.stop_requested(); });
   for (size_t i = 0; i < rows_.size(); ++i) {
     if (stop.stop_requested()) return Outcome::Stopped;
     if (mergeRow(rows_[i], stop, report)) continue;
@@ -68,7 +72,7 @@ bool ListQuery::mergeRow(const FW::RefPtr<OrderDTO>& row, std::stop_token stop, 
   DTOListPtr<BookDTO> merged;
   const bool written = writeWaitingOutHolds(
       [&] {
-        merged = merger_.addRows(memberNum_, batch, shelf::VantiroShelf::defaultBookshelfId);
+        merged = merger_.addRows(memberNum_, batch, shelfId_);
         return merged != nullptr;
       },
       [&] { return stop.stop_requested(); });

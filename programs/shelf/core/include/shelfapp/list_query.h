@@ -63,6 +63,8 @@ class ListQuery {
   std::u16string item_;
   std::u16string memberNum_;
   shelf::BookShelf merger_;
+  // The default shelf, the rows' shelf.
+  int32_t shelfId_ = 0;
   DTOList<BookDTO> collected_;
   int total_ = 0;
   int done_ = 0;
