@@ -33,10 +33,10 @@ const std::u16string kBookFileRows =
 // Live rows of one download; one value to bind.
 const std::u16string kDownloadRows = u"select * from readinfo where download_id = ? and deleted_yn ='N' ";
 const std::u16string kListOrder = u"order by info_type, id";
-const std::u16string kFirstRow = u"order by id limit 1";
 // A book file has one place; where a file holds two (an older program wrote
 // a second one), the newer is the place.
-const std::u16string kNewestRow = u"order by ifnull(mark_time, 0) desc, id desc limit 1";
+const std::u16string kNewestFirst = u"order by ifnull(mark_time, 0) desc, id desc";
+const std::u16string kNewestRow = kNewestFirst + u" limit 1";
 
 FW::RefPtr<ReadInfoDTO> readRecord(const SQLiteResultSet& row) {
   auto record = ReadInfoDTO::create();
@@ -640,6 +640,17 @@ FW::RefPtr<ReadInfoDTO> ReadInfoDAO::selectPositionByDownloadId(int32_t download
   });
 }
 
+DTOListPtr<ReadInfoDTO> ReadInfoDAO::selectBookmarksByBookFile(std::u16string_view bookNum,
+                                                               std::u16string_view splitNum,
+                                                               std::u16string_view fileType) {
+  // The place first: a file holding two places has the newer first.
+  return run([&](SQLiteDatabase& db) {
+    return selectRows(db, kBookFileRows + u"and info_type = ? " + kNewestFirst, [&](SQLiteStatement& statement) {
+      bindBookFile(statement, bookNum, splitNum, fileType).integer(ReadInfoDTO::kPosition);
+    });
+  });
+}
+
 FW::RefPtr<ReadInfoDTO> ReadInfoDAO::selectPositionByBookFile(std::u16string_view bookNum, std::u16string_view splitNum,
                                                               std::u16string_view fileType) {
   return findPositionByBookFile(bookNum, splitNum, fileType).value_or(FW::RefPtr<ReadInfoDTO>());
@@ -659,17 +670,31 @@ std::optional<FW::RefPtr<ReadInfoDTO>> ReadInfoDAO::findPositionByBookFile(std::
   });
 }
 
-FW::RefPtr<ReadInfoDTO> ReadInfoDAO::findNamedNote(const ReadInfoDTO& record) {
-  const auto named = lookUpNamedNotes(record);
-  return named && !named->empty() ? named->front() : FW::RefPtr<ReadInfoDTO>();
+namespace {
+
+NoteSpan spanOf(const ReadInfoDTO& row) {
+  return {row.getId(), row.getInfoType(), row.getContent(), row.getMarkPosition(), row.getMarkPositionEnd()};
 }
 
-std::optional<DTOList<ReadInfoDTO>> ReadInfoDAO::lookUpNamedNotes(const ReadInfoDTO& record) {
-  const bool bookmark = record.getInfoType() == ReadInfoDTO::kBookmark;
-  if (!bookmark && record.getInfoType() != ReadInfoDTO::kHighlight && record.getInfoType() != ReadInfoDTO::kMemo)
-    return DTOList<ReadInfoDTO>();
+FW::RefPtr<ReadInfoDTO> firstFound(std::optional<DTOList<ReadInfoDTO>> rows) {
+  return rows && !rows->empty() ? std::move(rows->front()) : FW::RefPtr<ReadInfoDTO>();
+}
+
+}  // namespace
+
+FW::RefPtr<ReadInfoDTO> ReadInfoDAO::findMarkAt(const ReadInfoDTO& record) {
+  return firstFound(lookUpCoveredNotes(record, ReadInfoDTO::kBookmark));
+}
+
+FW::RefPtr<ReadInfoDTO> ReadInfoDAO::findOverlappingHighlight(const ReadInfoDTO& record) {
+  return firstFound(lookUpCoveredNotes(record, ReadInfoDTO::kHighlight));
+}
+
+std::optional<DTOList<ReadInfoDTO>> ReadInfoDAO::lookUpCoveredNotes(const ReadInfoDTO& record, int32_t asType) {
+  const bool bookmark = asType == ReadInfoDTO::kBookmark;
+  if (!bookmark && asType != ReadInfoDTO::kHighlight && asType != ReadInfoDTO::kMemo) return DTOList<ReadInfoDTO>();
   // The family's rows of the content file (any content file for a bookmark
-  // change without one), in row order; the rule then picks those named.
+  // without one), in row order; the rule then keeps those covered.
   std::u16string sql = kBookFileRows + (bookmark ? u"and info_type = ? " : u"and info_type in (?,?) ");
   const bool byContent = !bookmark || !record.getContent().empty();
   if (byContent) sql += u"and content = ? ";
@@ -686,14 +711,23 @@ std::optional<DTOList<ReadInfoDTO>> ReadInfoDAO::lookUpNamedNotes(const ReadInfo
     });
   });
   if (!rows && lastSQLiteFailure() != SQLiteFailure::None) return std::nullopt;
-  DTOList<ReadInfoDTO> named;
-  if (!rows) return named;
-  const NoteSpan change{record.getInfoType(), record.getContent(), record.getMarkPosition(),
-                        record.getMarkPositionEnd()};
+  DTOList<ReadInfoDTO> covered;
+  if (!rows) return covered;
+  NoteSpan change = spanOf(record);
+  change.infoType = asType;
   for (FW::RefPtr<ReadInfoDTO>& row : *rows)
-    if (changeNamesNote(change, {row->getInfoType(), row->getContent(), row->getMarkPosition(),
-                                 row->getMarkPositionEnd()}))
-      named.push_back(std::move(row));
+    if (changeCoversNote(change, spanOf(*row))) covered.push_back(std::move(row));
+  return covered;
+}
+
+std::optional<DTOList<ReadInfoDTO>> ReadInfoDAO::lookUpNamedNotes(const ReadInfoDTO& record) {
+  std::optional<DTOList<ReadInfoDTO>> covered = lookUpCoveredNotes(record, record.getInfoType());
+  if (!covered) return std::nullopt;
+  std::vector<NoteSpan> spans;
+  spans.reserve(covered->size());
+  for (const FW::RefPtr<ReadInfoDTO>& row : *covered) spans.push_back(spanOf(*row));
+  DTOList<ReadInfoDTO> named;
+  for (const size_t at : namedAmongCovered(spanOf(record), spans)) named.push_back((*covered)[at]);
   return named;
 }
 
