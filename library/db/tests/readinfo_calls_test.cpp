@@ -68,7 +68,7 @@ TEST_F(ReadInfoCalls, TheLookUpsAnswerTheFirstBookmarkAtAPlaceOrInARangeAndTheFi
       {note(ReadInfoDTO::kBookmark, 150, 0, u""), at150},  // any content file
   };
   for (const Case& c : marks) {
-    EXPECT_EQ(idOf(library->findMarkAt(*c.asked)), c.expected)
+    EXPECT_EQ(idOf(library->findMarkAt(c.asked.get())), c.expected)
         << c.asked->getMarkPosition() << ".." << c.asked->getMarkPositionEnd();
   }
   const Case highlights[] = {
@@ -80,7 +80,7 @@ TEST_F(ReadInfoCalls, TheLookUpsAnswerTheFirstBookmarkAtAPlaceOrInARangeAndTheFi
       {note(ReadInfoDTO::kHighlight, 505, 508, u"OEBPS/ch02.xhtml"), 0},
   };
   for (const Case& c : highlights) {
-    EXPECT_EQ(idOf(library->findOverlappingHighlight(*c.asked)), c.expected)
+    EXPECT_EQ(idOf(library->findOverlappingHighlight(c.asked.get())), c.expected)
         << c.asked->getMarkPosition() << ".." << c.asked->getMarkPositionEnd();
   }
 }
@@ -121,7 +121,9 @@ TEST_F(ReadInfoCalls, WritesCalledWithoutAnOrderTakeTheNextAsTheyAreMade) {
   EXPECT_EQ(row->getMemo(), u"메모");
   EXPECT_EQ(row->getColor(), 5);
   EXPECT_EQ(library->selectPositionByBookFile(kBook, kSplit, kType)->getMarkPosition(), 90);
-  EXPECT_FALSE(library->findMarkAt(*note(ReadInfoDTO::kBookmark, 100))) << "marked deleted";
+  EXPECT_FALSE(library->findMarkAt(note(ReadInfoDTO::kBookmark, 100).get())) << "marked deleted";
+  EXPECT_FALSE(library->findMarkAt(nullptr));
+  EXPECT_EQ(idOf(library->findOverlappingHighlight(*note(ReadInfoDTO::kHighlight, 505, 506))), highlight->getId());
 
   // The data-access object's own forms, on the same file.
   auto dao = ReadInfoDAO::create(library_files::libraryFile(library_files::kReadInfoFile));
@@ -134,8 +136,8 @@ TEST_F(ReadInfoCalls, WritesCalledWithoutAnOrderTakeTheNextAsTheyAreMade) {
   another->setDeletedYn(u"Y");
   EXPECT_TRUE(dao->markDeleted(another.get()));
   EXPECT_TRUE(laterThanTheLast(another->getId()));
-  EXPECT_FALSE(dao->findMarkAt(*note(ReadInfoDTO::kBookmark, 300)));
-  EXPECT_EQ(idOf(dao->findOverlappingHighlight(*note(ReadInfoDTO::kHighlight, 510, 511))), highlight->getId());
+  EXPECT_FALSE(dao->findMarkAt(note(ReadInfoDTO::kBookmark, 300).get()));
+  EXPECT_EQ(idOf(dao->findOverlappingHighlight(note(ReadInfoDTO::kHighlight, 510, 511).get())), highlight->getId());
   auto places = dao->selectBookmarksByBookFile(kBook, kSplit, kType);
   ASSERT_TRUE(places);
   EXPECT_EQ(places->front()->getMarkPosition(), 90);

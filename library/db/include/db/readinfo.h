@@ -233,6 +233,14 @@ class ReadInfoDAO : public FW::RefCounted<ReadInfoDAO>, public Sqlite3Help<ReadI
   // it holds the start, or holds the end, or lies inside (ending at the end
   // included).
   FW::RefPtr<ReadInfoDTO> findOverlappingHighlight(const ReadInfoDTO& record);
+  // The same for a record passed as the library's callers pass one; a null
+  // record finds nothing.
+  FW::RefPtr<ReadInfoDTO> findMarkAt(const ReadInfoDTO* record) {
+    return record ? findMarkAt(*record) : FW::RefPtr<ReadInfoDTO>();
+  }
+  FW::RefPtr<ReadInfoDTO> findOverlappingHighlight(const ReadInfoDTO* record) {
+    return record ? findOverlappingHighlight(*record) : FW::RefPtr<ReadInfoDTO>();
+  }
   // The live notes of the record's book file the record names as a change
   // (db/named_notes.h), in row order; nothing when the file could not be
   // read.

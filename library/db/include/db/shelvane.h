@@ -326,7 +326,12 @@ class Shelvane : public FW::RefCounted<Shelvane> {
                                                      std::u16string_view fileType) {
     return readInfo_->selectHighlightsByBookFile(bookNum, splitNum, fileType);
   }
+  // A null record finds nothing.
+  FW::RefPtr<ReadInfoDTO> findMarkAt(const ReadInfoDTO* record) { return readInfo_->findMarkAt(record); }
   FW::RefPtr<ReadInfoDTO> findMarkAt(const ReadInfoDTO& record) { return readInfo_->findMarkAt(record); }
+  FW::RefPtr<ReadInfoDTO> findOverlappingHighlight(const ReadInfoDTO* record) {
+    return readInfo_->findOverlappingHighlight(record);
+  }
   FW::RefPtr<ReadInfoDTO> findOverlappingHighlight(const ReadInfoDTO& record) {
     return readInfo_->findOverlappingHighlight(record);
   }
