@@ -34,10 +34,10 @@ const std::u16string kBookFileRows =
 // Live rows of one download; one value to bind.
 const std::u16string kDownloadRows = u"select * from readinfo where download_id = ? and deleted_yn ='N' ";
 const std::u16string kListOrder = u"order by info_type, id";
-const std::u16string kFirstRow = u"order by id limit 1";
 // A book file has one place; where a file holds two (an older program wrote
 // a second one), the newer is the place.
-const std::u16string kNewestRow = u"order by ifnull(mark_time, 0) desc, id desc limit 1";
+const std::u16string kNewestFirst = u"order by ifnull(mark_time, 0) desc, id desc";
+const std::u16string kNewestRow = kNewestFirst + u" limit 1";
 
 FW::RefPtr<ReadInfoDTO> readRecord(const SQLiteResultSet& row) {
   auto record = ReadInfoDTO::create();
@@ -649,6 +649,17 @@ FW::RefPtr<ReadInfoDTO> ReadInfoDAO::selectPositionByDownloadId(int32_t download
   });
 }
 
+DTOListPtr<ReadInfoDTO> ReadInfoDAO::selectBookmarksByBookFile(std::u16string_view bookNum,
+                                                               std::u16string_view splitNum,
+                                                               std::u16string_view fileType) {
+  // The place first: a file holding two places has the newer first.
+  return run([&](SQLiteDatabase& db) {
+    return selectRows(db, kBookFileRows + u"and info_type = ? " + kNewestFirst, [&](SQLiteStatement& statement) {
+      bindBookFile(statement, bookNum, splitNum, fileType).integer(ReadInfoDTO::kPosition);
+    });
+  });
+}
+
 FW::RefPtr<ReadInfoDTO> ReadInfoDAO::selectPositionByBookFile(std::u16string_view bookNum, std::u16string_view splitNum,
                                                               std::u16string_view fileType) {
   return findPositionByBookFile(bookNum, splitNum, fileType).value_or(FW::RefPtr<ReadInfoDTO>());
@@ -668,12 +679,11 @@ std::optional<FW::RefPtr<ReadInfoDTO>> ReadInfoDAO::findPositionByBookFile(std::
   });
 }
 
-FW::RefPtr<ReadInfoDTO> ReadInfoDAO::findNamedNote(const ReadInfoDTO& record) {
-  const auto named = lookUpNamedNotes(record);
-  return named && !named->empty() ? named->front() : FW::RefPtr<ReadInfoDTO>();
-}
-
 namespace {
+
+NoteSpan spanOf(const ReadInfoDTO& row) {
+  return {row.getId(), row.getInfoType(), row.getContent(), row.getMarkPosition(), row.getMarkPositionEnd()};
+}
 
 // The longest range a highlight or memo of the record's content file
 // spans (0 when none does), marked deleted or not: a note that holds a
@@ -701,12 +711,23 @@ std::optional<int64_t> longestRange(SQLiteDatabase& db, const ReadInfoDTO& recor
   return longest;
 }
 
+FW::RefPtr<ReadInfoDTO> firstFound(std::optional<DTOList<ReadInfoDTO>> rows) {
+  return rows && !rows->empty() ? std::move(rows->front()) : FW::RefPtr<ReadInfoDTO>();
+}
+
 }  // namespace
 
-std::optional<DTOList<ReadInfoDTO>> ReadInfoDAO::lookUpNamedNotes(const ReadInfoDTO& record) {
-  const bool bookmark = record.getInfoType() == ReadInfoDTO::kBookmark;
-  if (!bookmark && record.getInfoType() != ReadInfoDTO::kHighlight && record.getInfoType() != ReadInfoDTO::kMemo)
-    return DTOList<ReadInfoDTO>();
+FW::RefPtr<ReadInfoDTO> ReadInfoDAO::findMarkAt(const ReadInfoDTO& record) {
+  return firstFound(lookUpCoveredNotes(record, ReadInfoDTO::kBookmark));
+}
+
+FW::RefPtr<ReadInfoDTO> ReadInfoDAO::findOverlappingHighlight(const ReadInfoDTO& record) {
+  return firstFound(lookUpCoveredNotes(record, ReadInfoDTO::kHighlight));
+}
+
+std::optional<DTOList<ReadInfoDTO>> ReadInfoDAO::lookUpCoveredNotes(const ReadInfoDTO& record, int32_t asType) {
+  const bool bookmark = asType == ReadInfoDTO::kBookmark;
+  if (!bookmark && asType != ReadInfoDTO::kHighlight && asType != ReadInfoDTO::kMemo) return DTOList<ReadInfoDTO>();
   const bool byContent = !bookmark || !record.getContent().empty();
   const int64_t start = record.getMarkPosition(), end = record.getMarkPositionEnd();
   forgetSQLiteFailure();
@@ -718,7 +739,7 @@ std::optional<DTOList<ReadInfoDTO>> ReadInfoDAO::lookUpNamedNotes(const ReadInfo
     // memo's from the longest range before the change up to its end; and
     // those whose place the rule reads as 0 or as a range turned round
     // (none stored, an end before the start).  In row order; the rule then
-    // picks those named.
+    // keeps those covered.
     std::u16string family =
         u"select * from readinfo where book_num = ?1 and split_num = ?2 and file_type = ?3 and deleted_yn ='N' and "
         u"info_type in (?4,?5) ";
@@ -748,14 +769,23 @@ std::optional<DTOList<ReadInfoDTO>> ReadInfoDAO::lookUpNamedNotes(const ReadInfo
     });
   });
   if (!rows && lastSQLiteFailure() != SQLiteFailure::None) return std::nullopt;
-  DTOList<ReadInfoDTO> named;
-  if (!rows) return named;
-  const NoteSpan change{record.getInfoType(), record.getContent(), record.getMarkPosition(),
-                        record.getMarkPositionEnd()};
+  DTOList<ReadInfoDTO> covered;
+  if (!rows) return covered;
+  NoteSpan change = spanOf(record);
+  change.infoType = asType;
   for (FW::RefPtr<ReadInfoDTO>& row : *rows)
-    if (changeNamesNote(change, {row->getInfoType(), row->getContent(), row->getMarkPosition(),
-                                 row->getMarkPositionEnd()}))
-      named.push_back(std::move(row));
+    if (changeCoversNote(change, spanOf(*row))) covered.push_back(std::move(row));
+  return covered;
+}
+
+std::optional<DTOList<ReadInfoDTO>> ReadInfoDAO::lookUpNamedNotes(const ReadInfoDTO& record) {
+  std::optional<DTOList<ReadInfoDTO>> covered = lookUpCoveredNotes(record, record.getInfoType());
+  if (!covered) return std::nullopt;
+  std::vector<NoteSpan> spans;
+  spans.reserve(covered->size());
+  for (const FW::RefPtr<ReadInfoDTO>& row : *covered) spans.push_back(spanOf(*row));
+  DTOList<ReadInfoDTO> named;
+  for (const size_t at : namedAmongCovered(spanOf(record), spans)) named.push_back((*covered)[at]);
   return named;
 }
 

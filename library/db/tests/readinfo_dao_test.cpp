@@ -182,7 +182,7 @@ TEST_F(ReadInfoDAOTest, RecordReadsBackAsStoredWithEmptyValuesAsNull) {
   EXPECT_EQ(number(u"select count(*) from readinfo where mark_time is null and content is null and mark_progress is "
                    u"null and mark_string is null and upload_id is null and old_type is null and memo is null"),
             1);
-  auto bareBack = dao->findNamedNote(*bare);
+  auto bareBack = dao->findMarkAt(*bare);
   ASSERT_TRUE(bareBack);
   EXPECT_EQ(bareBack->getMarkTime(), 0);
   EXPECT_EQ(bareBack->getUploadId(), 0);
@@ -409,7 +409,7 @@ TEST_F(ReadInfoDAOTest, FindMarkAtMatchesPositionOrRangeAndContent) {
       {206, 300, u"", 0},
   };
   for (const auto& c : cases) {
-    auto found = dao->findNamedNote(*note(ReadInfoDTO::kBookmark, c.position, c.end, c.content));
+    auto found = dao->findMarkAt(*note(ReadInfoDTO::kBookmark, c.position, c.end, c.content));
     EXPECT_EQ(found ? found->getId() : 0, c.expected) << c.position << ".." << c.end;
   }
 }
@@ -423,9 +423,9 @@ TEST_F(ReadInfoDAOTest, FindOverlappingHighlightWithStartTenAndEndTwenty) {
   for (const auto& c : cases) {
     ASSERT_TRUE(dao->deleteByDownloadId(7));
     stored(note(ReadInfoDTO::kHighlight, c.start, c.end, u"it's"));
-    auto found = dao->findNamedNote(*note(ReadInfoDTO::kHighlight, 10, 20, u"it's"));
+    auto found = dao->findOverlappingHighlight(*note(ReadInfoDTO::kHighlight, 10, 20, u"it's"));
     EXPECT_EQ(found.notNull(), c.overlaps) << c.start << ".." << c.end;
-    EXPECT_TRUE(dao->findNamedNote(*note(ReadInfoDTO::kHighlight, 10, 20, u"other")).isNull());
+    EXPECT_TRUE(dao->findOverlappingHighlight(*note(ReadInfoDTO::kHighlight, 10, 20, u"other")).isNull());
   }
 }
 
@@ -461,7 +461,7 @@ TEST_F(ReadInfoDAOTest, PurgeRemovesUploadedRowsTheStoreNoLongerHas) {
     }
     EXPECT_EQ(removedUploadIds, c.removedUploadIds);
     EXPECT_EQ(number(u"select count(*) from readinfo"), static_cast<int32_t>(4 - c.removedUploadIds.size()));
-    EXPECT_TRUE(dao->findNamedNote(*local));
+    EXPECT_TRUE(dao->findMarkAt(*local));
   }
   EXPECT_EQ(dao->purgeRemovedUploads(u"other", kSplit, kType, nullptr, true), nullptr);
 }

@@ -1,19 +1,16 @@
-// Which listed note a change names (note_change.h).
+// What the rule of named notes looks at in a change (note_change.h).
 #include "note_change.h"
 
 #include <algorithm>
-
-#include "db/named_notes.h"
+#include <iterator>
 
 namespace lumeno::shelvane {
 
-bool namesNote(const NoteChange& change, int32_t infoType, std::u16string_view content, int32_t markPosition,
-               int32_t markPositionEnd) {
+NoteSpan spanOf(const NoteChange& change) {
   const ShelvaneReadInfo& record = change.record;
-  const std::u16string_view changed(record.content,
+  const std::u16string_view content(record.content,
                                     std::find(record.content, std::end(record.content), u'\0') - record.content);
-  return changeNamesNote({record.info_type, changed, record.mark_position, record.mark_position_end},
-                         {infoType, content, markPosition, markPositionEnd});
+  return {record.id, record.info_type, content, record.mark_position, record.mark_position_end};
 }
 
 }  // namespace lumeno::shelvane

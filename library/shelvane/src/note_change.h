@@ -8,6 +8,7 @@
 #include <string>
 
 #include "db/change_order.h"
+#include "db/named_notes.h"
 #include "note_requests.h"
 #include "shelvane/shelvane.h"
 
@@ -23,9 +24,8 @@ struct NoteChange {
   library_files::ChangeOrder order = library_files::ChangeOrder::now();
 };
 
-// Whether a change names a listed note: the library's one rule
-// (db/named_notes.h), which its writes apply too.
-bool namesNote(const NoteChange& change, int32_t infoType, std::u16string_view content, int32_t markPosition,
-               int32_t markPositionEnd);
+// What the library's one rule of named notes (db/named_notes.h), which its
+// writes apply too, looks at in a change; it points into the change.
+NoteSpan spanOf(const NoteChange& change);
 
 }  // namespace lumeno::shelvane

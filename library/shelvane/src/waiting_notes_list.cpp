@@ -56,19 +56,16 @@ void WaitingNotesList::forEachNamed(const NoteChange& change, const std::functio
   const ShelvaneReadInfo& record = change.record;
   const std::u16string_view content = textOf(record.content);
   const int64_t start = record.mark_position, end = record.mark_position_end;
-  // Where the notes it may name start: a bookmark at the change's place or
-  // in its range; a highlight overlapping it starts at most the longest
-  // span before it.
-  // A note a change deleted leaves the index: no later change can make it
-  // show again, and the place's next changes (a bookmark added and deleted
-  // there over and over) then look at the notes still shown only.
+  const NoteSpan asked = spanOf(change);
+  // The notes it covers: a bookmark at the change's place or in its range;
+  // a highlight overlapping it starts at most the longest span before it.
+  std::vector<std::pair<Family*, std::multimap<int32_t, size_t>::iterator>> covered;
   const auto look = [&](Family& family, int64_t from, int64_t to) {
     for (auto at = family.byStart.lower_bound(int32_t(std::clamp<int64_t>(from, INT32_MIN, INT32_MAX)));
-         at != family.byStart.end() && at->first <= to;) {
-      Entry& entry = entries_[at->second];
-      const NoteFields note = fieldsOf(entry);
-      if (namesNote(change, note.infoType, note.content, note.markPosition, note.markPositionEnd)) apply(entry);
-      at = entry.gone ? family.byStart.erase(at) : std::next(at);
+         at != family.byStart.end() && at->first <= to; ++at) {
+      const NoteFields note = fieldsOf(entries_[at->second]);
+      if (changeCoversNote(asked, {note.id, note.infoType, note.content, note.markPosition, note.markPositionEnd}))
+        covered.emplace_back(&family, at);
     }
   };
   if (isBookmark(record.info_type)) {
@@ -83,6 +80,29 @@ void WaitingNotesList::forEachNamed(const NoteChange& change, const std::functio
   } else if (isHighlight(record.info_type)) {
     if (auto family = families_.find({false, std::u16string(content)}); family != families_.end())
       look(family->second, std::min(start, end) - family->second.longest, std::max(start, end));
+  }
+  // In row order, as the notes file has them: stored notes by id, then the
+  // waiting adds in the order made.
+  const auto rowOrder = [&](const auto& one) {
+    const Entry& entry = entries_[one.second->second];
+    return std::pair<bool, int64_t>(entry.added, entry.added ? int64_t(entry.row) : stored_[entry.row].id);
+  };
+  std::stable_sort(covered.begin(), covered.end(),
+                   [&](const auto& a, const auto& b) { return rowOrder(a) < rowOrder(b); });
+  std::vector<NoteSpan> spans;
+  spans.reserve(covered.size());
+  for (const auto& [family, at] : covered) {
+    const NoteFields note = fieldsOf(entries_[at->second]);
+    spans.push_back({note.id, note.infoType, note.content, note.markPosition, note.markPositionEnd});
+  }
+  // A note a change deleted leaves the index: no later change can make it
+  // show again, and the place's next changes (a bookmark added and deleted
+  // there over and over) then look at the notes still shown only.
+  for (const size_t named : namedAmongCovered(asked, spans)) {
+    auto [family, at] = covered[named];
+    Entry& entry = entries_[at->second];
+    apply(entry);
+    if (entry.gone) family->byStart.erase(at);
   }
 }
 

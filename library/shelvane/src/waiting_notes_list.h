@@ -52,7 +52,7 @@ class WaitingNotesList {
   };
   NoteFields fieldsOf(const Entry& entry) const;
   void index(size_t entry);
-  // Calls `apply` with each entry the change names (namesNote).
+  // Calls `apply` with each entry the change names (db/named_notes.h).
   void forEachNamed(const NoteChange& change, const std::function<void(Entry&)>& apply);
 
   NoteList stored_;

@@ -1,15 +1,16 @@
 // The lists while another program (a real sqlite3 process) holds the notes
 // file for writing, readers still reading: each note shows as it will once
 // the changes kept meanwhile are written, a change naming the notes it
-// changes as the library's look-ups do (a bookmark at its place or in its
-// range, in its content file or, without one, in any; a highlight that
-// overlaps), stored notes changed by every waiting change, a waiting add
-// only by the changes made after it; and the notes file once they are
-// written holds what the lists showed.
+// changes as the library's writes do (every bookmark at its place or in
+// its range, in its content file or, without one, in any; the one
+// highlight the person chose), stored notes changed by every waiting
+// change, a waiting add only by the changes made after it; and the notes
+// file once they are written holds what the lists showed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -110,70 +111,133 @@ TEST_F(WaitingChangesList, EachNoteShowsAsTheWaitingChangesWillLeaveIt) {
   EXPECT_TRUE(waitForState([] { return !std::filesystem::exists(keptChangesFile()); }, pause20ms));
 }
 
-// Two notes in the range one change names (two bookmarks of one page,
-// two highlights overlapping a third's range, as another device or an
-// older program stored them): the change made under a hold names both in
-// the list while it waits and in the file once written, so the list, the
-// file and the next list agree.
-TEST_F(WaitingChangesList, AChangeNamingTwoNotesChangesBothInTheListAndTheFile) {
+// Two notes in the range of one change, as another device's notes (the
+// store's merge) or an older program stored them.  The page's bookmark
+// button names both bookmarks of its page; a delete, colour or memo of a
+// highlight names only the one the person chose: by its id, else the one
+// of exactly its range, else the first it overlaps.  Made at once, or
+// under a hold (waiting in the list, then written), the list, the file and
+// the next list agree, and the other note stays as it was.
+TEST_F(WaitingChangesList, AChangeNamesThePagesBookmarksButOnlyTheChosenHighlight) {
   enum class Change { Delete, Colour, Memo };
+  enum Chosen { kNoId, kFirstsId, kSecondsId };
   struct Case {
-    const char16_t* book;
     int32_t type, first, second;  // the two stored notes' starts (highlights run 20 on)
     ShelvaneReadInfo named;       // what the change names
+    Chosen id;                    // the id it carries
     Change change;
     std::vector<Shown> expected;
-  } cases[] = {
-      {u"423456781", 1, 100, 150, note(1, 100, 200), Change::Delete, {}},
-      {u"423456782", 2, 500, 510, note(2, 505, 515), Change::Delete, {}},
-      {u"423456783", 2, 500, 510, note(2, 505, 515), Change::Colour, {{2, 500, 6, u""}, {2, 510, 6, u""}}},
-      {u"423456784", 2, 500, 510, note(2, 505, 515), Change::Memo, {{2, 500, 0, u"둘 다"}, {2, 510, 0, u"둘 다"}}},
+  } const cases[] = {
+      {1, 100, 150, note(1, 100, 200), kNoId, Change::Delete, {}},
+      // A range overlapping both, no id: the first row.
+      {2, 500, 510, note(2, 505, 515), kNoId, Change::Delete, {{2, 510, 0, u""}}},
+      {2, 500, 510, note(2, 505, 515), kNoId, Change::Colour, {{2, 500, 6, u""}, {2, 510, 0, u""}}},
+      {2, 500, 510, note(2, 505, 515), kNoId, Change::Memo, {{2, 500, 0, u"하나만"}, {2, 510, 0, u""}}},
+      // Exactly the second's range: the second, though it overlaps the first.
+      {2, 500, 510, note(2, 510, 530), kNoId, Change::Delete, {{2, 500, 0, u""}}},
+      {2, 500, 510, note(2, 510, 530), kNoId, Change::Colour, {{2, 500, 0, u""}, {2, 510, 6, u""}}},
+      {2, 500, 510, note(2, 510, 530), kNoId, Change::Memo, {{2, 500, 0, u""}, {2, 510, 0, u"하나만"}}},
+      // The second's id over a range that is the first's: the id decides.
+      {2, 500, 510, note(2, 500, 520), kSecondsId, Change::Delete, {{2, 500, 0, u""}}},
+      {2, 500, 510, note(2, 500, 520), kSecondsId, Change::Colour, {{2, 500, 0, u""}, {2, 510, 6, u""}}},
+      {2, 500, 510, note(2, 505, 515), kFirstsId, Change::Memo, {{2, 500, 0, u"하나만"}, {2, 510, 0, u""}}},
   };
+  int bookNumber = 0;
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << lumeno::utf16ToUtf8(c.book));
-    {
-      auto file = SQLiteDatabase::create(library_files::libraryFile(library_files::kReadInfoFile));
-      ASSERT_TRUE(file->open());
-      for (const int32_t start : {c.first, c.second}) {
-        SQLiteStatement* insert = file->compileStatement(
-            u"insert into readinfo (download_id, book_num, split_num, file_type, info_type, mark_time, content, "
-            u"mark_position, mark_position_end, color) values (0, ?, ?, ?, ?, 1700000000, ?, ?, ?, 0)");
-        insert->bindString(1, c.book);
-        insert->bindString(2, kSplit);
-        insert->bindString(3, kType);
-        insert->bindLong(4, c.type);
-        insert->bindString(5, kChapter);
-        insert->bindLong(6, start);
-        insert->bindLong(7, c.type == 1 ? 0 : start + 20);
-        ASSERT_GE(insert->executeInsert(), 0);
+    for (const bool held : {false, true}) {
+      const std::u16string book = u"42345" + lumeno::utf8ToUtf16(std::to_string(1000 + ++bookNumber));
+      SCOPED_TRACE(testing::Message() << lumeno::utf16ToUtf8(book) << (held ? " under a hold" : " made at once"));
+      int32_t ids[2] = {};
+      {
+        auto file = SQLiteDatabase::create(library_files::libraryFile(library_files::kReadInfoFile));
+        ASSERT_TRUE(file->open());
+        for (int which = 0; which < 2; ++which) {
+          const int32_t start = which == 0 ? c.first : c.second;
+          SQLiteStatement* insert = file->compileStatement(
+              u"insert into readinfo (download_id, book_num, split_num, file_type, info_type, mark_time, content, "
+              u"mark_position, mark_position_end, color) values (0, ?, ?, ?, ?, 1700000000, ?, ?, ?, 0)");
+          insert->bindString(1, book);
+          insert->bindString(2, kSplit);
+          insert->bindString(3, kType);
+          insert->bindLong(4, c.type);
+          insert->bindString(5, kChapter);
+          insert->bindLong(6, start);
+          insert->bindLong(7, c.type == 1 ? 0 : start + 20);
+          ids[which] = int32_t(insert->executeInsert());
+          ASSERT_GT(ids[which], 0);
+        }
+        file->close();
       }
-      file->close();
-    }
-    {
-      HeldSqliteFile holder(notesFile(), HeldSqliteFile::Hold::Immediate);
-      ASSERT_TRUE(holder.held());
       ShelvaneReadInfo named = c.named;
+      named.id = c.id == kNoId ? 0 : ids[c.id == kFirstsId ? 0 : 1];
+      std::optional<HeldSqliteFile> holder;
+      if (held) {
+        holder.emplace(notesFile(), HeldSqliteFile::Hold::Immediate);
+        ASSERT_TRUE(holder->held());
+      }
       switch (c.change) {
         case Change::Delete:
-          table->deleteReadInfo(table, c.book, kSplit, kType, &named);
+          table->deleteReadInfo(table, book.c_str(), kSplit, kType, &named);
           ASSERT_EQ(table->lastWriteFailure(table), SHELVANE_WRITE_DONE);
           break;
         case Change::Colour:
           named.color = 6;
-          ASSERT_EQ(table->updateColor(table, c.book, kSplit, kType, &named), 1);
+          ASSERT_EQ(table->updateColor(table, book.c_str(), kSplit, kType, &named), 1);
           break;
         case Change::Memo:
-          setText(named.memo, u"둘 다");
-          ASSERT_EQ(table->updateMemo(table, c.book, kSplit, kType, &named), 1);
+          setText(named.memo, u"하나만");
+          ASSERT_EQ(table->updateMemo(table, book.c_str(), kSplit, kType, &named), 1);
           break;
       }
-      ASSERT_TRUE(std::filesystem::exists(keptChangesFile())) << "the change was written, not kept";
-      EXPECT_EQ(Listed(c.book), c.expected) << "the list while the change waits";
+      ASSERT_EQ(std::filesystem::exists(keptChangesFile()), held) << "kept only under the hold";
+      if (held) {
+        EXPECT_EQ(Listed(book.c_str()), c.expected) << "the list while the change waits";
+        holder.reset();
+        ASSERT_TRUE(waitForState([] { return !std::filesystem::exists(keptChangesFile()); }, pause20ms));
+      }
+      EXPECT_EQ(Stored(book.c_str()), c.expected) << "the file";
+      EXPECT_EQ(Listed(book.c_str()), c.expected) << "the list after";
     }
-    ASSERT_TRUE(waitForState([] { return !std::filesystem::exists(keptChangesFile()); }, pause20ms));
-    EXPECT_EQ(Stored(c.book), c.expected) << "the file";
-    EXPECT_EQ(Listed(c.book), c.expected) << "the list after";
   }
+}
+
+// A change that carries the id of its note names that note only: once it
+// is gone (the same delete written twice, or another device took it away),
+// the note its range overlaps stays.
+TEST_F(WaitingChangesList, AChangeWhoseNoteIsGoneLeavesTheOverlappingNoteAlone) {
+  Add(note(2, 500, 520));
+  void* list = table->listReadInfo(table, kBook, kSplit, kType);
+  ASSERT_TRUE(list && table->beginList(table, list) == 1);
+  ShelvaneReadInfo first{};
+  table->getListItem(table, list, &first);
+  ASSERT_GT(first.id, 0);
+  {
+    // The second comes in overlapping it, past the reader's refusal.
+    auto file = SQLiteDatabase::create(library_files::libraryFile(library_files::kReadInfoFile));
+    ASSERT_TRUE(file->open());
+    SQLiteStatement* insert = file->compileStatement(
+        u"insert into readinfo (download_id, book_num, split_num, file_type, info_type, mark_time, content, "
+        u"mark_position, mark_position_end, color) values (0, ?, ?, ?, 2, 1700000000, ?, 510, 530, 0)");
+    insert->bindString(1, kBook);
+    insert->bindString(2, kSplit);
+    insert->bindString(3, kType);
+    insert->bindString(4, kChapter);
+    ASSERT_GT(insert->executeInsert(), 0);
+    file->close();
+  }
+  Delete(first);
+  const std::vector<Shown> second = {{2, 510, 0, u""}};
+  EXPECT_EQ(Stored(kBook), second);
+  Delete(first);
+  EXPECT_EQ(table->updateMemo(table, kBook, kSplit, kType, &first), 0) << "nothing to change";
+  {
+    HeldSqliteFile holder(notesFile(), HeldSqliteFile::Hold::Immediate);
+    ASSERT_TRUE(holder.held());
+    Delete(first);
+    EXPECT_EQ(Listed(), second) << "the list while the delete waits";
+  }
+  ASSERT_TRUE(waitForState([] { return !std::filesystem::exists(keptChangesFile()); }, pause20ms));
+  EXPECT_EQ(Stored(kBook), second);
 }
 
 }  // namespace

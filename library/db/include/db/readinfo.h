@@ -11,14 +11,12 @@
 // The shelf and the reader's library module share readinfo.db: every
 // operation holds the cross-process mutex "ReadInfoDAO mutex".
 //
-// Names the library module's callers use for these operations:
-//   selectBookmarksByBookFile (book file) → selectPositionByBookFile: despite
-//       its name it asks for the type-0 position row (callers take the
-//       first), also reachable as selectByBookFileAndType(…, kPosition).
-//   updateMark (record) → updatePosition (record).
-//   purgeRemovedUploads (…, keepPositions) → purgeRemovedUploads (…,
-//       includePositions = !keepPositions): the flag's sense is inverted.
-//   selectByBookFileAndType → selectByBookFileAndType (the same here).
+// The library module's callers name two of these operations otherwise:
+// selectBookmarksByBookFile (book file), which despite its name lists the
+// type-0 position rows (callers take the first), and updateMark (record),
+// which is updatePosition; both names are kept below.  Their
+// purgeRemovedUploads takes keepPositions, the inverse of includePositions
+// here.
 #pragma once
 
 #include <cstdint>
@@ -143,9 +141,10 @@ class ReadInfoDAO : public FW::RefCounted<ReadInfoDAO>, public Sqlite3Help<ReadI
   // Every write of a note's content stamps the row (and the record) with
   // its change order (db/change_order.h): the next one, taken under the
   // file's mutex, or the one a change kept while the file was held took.
+  // A write called without one is a change made now.
 
   // Writes the new id, or −1, into the record.
-  bool insertReadInfo(ReadInfoDTO* record, const library_files::ChangeOrder& order);
+  bool insertReadInfo(ReadInfoDTO* record, const library_files::ChangeOrder& order = library_files::ChangeOrder::now());
   // All or nothing in one transaction; on failure every record's id is −1.
   bool insertReadInfoList(const DTOList<ReadInfoDTO>& records);
   bool deleteReadInfo(int32_t id);
@@ -154,19 +153,21 @@ class ReadInfoDAO : public FW::RefCounted<ReadInfoDAO>, public Sqlite3Help<ReadI
   bool updateReadInfo(ReadInfoDTO* record);
   // All or nothing in one transaction.
   bool updateReadInfoList(const DTOList<ReadInfoDTO>& records);
-  bool updateMemo(int32_t id, std::u16string_view memo, const library_files::ChangeOrder& order);
-  bool updateColor(int32_t id, int32_t color, const library_files::ChangeOrder& order);
+  bool updateMemo(int32_t id, std::u16string_view memo,
+                  const library_files::ChangeOrder& order = library_files::ChangeOrder::now());
+  bool updateColor(int32_t id, int32_t color,
+                   const library_files::ChangeOrder& order = library_files::ChangeOrder::now());
   bool deleteByDownloadId(int32_t downloadId);
   bool deleteByDownloadIdList(std::span<const int32_t> downloadIds);
   // Writes mark_time, content, mark_position, mark_progress and mark_string
   // of the position row, chosen by download id when it is not 0, else by the
   // record's id when its book_num is empty, else by the book file.
-  bool updatePosition(ReadInfoDTO* record, const library_files::ChangeOrder& order);
+  bool updatePosition(ReadInfoDTO* record, const library_files::ChangeOrder& order = library_files::ChangeOrder::now());
   // Every row of each book file points at the file's download id (0: the
   // library has no row of that file).  One transaction.
   bool setDownloadIds(std::span<const ReadInfoBookFile> files);
   // Writes the record's deleted_yn.
-  bool markDeleted(ReadInfoDTO* record, const library_files::ChangeOrder& order);
+  bool markDeleted(ReadInfoDTO* record, const library_files::ChangeOrder& order = library_files::ChangeOrder::now());
   // Writes the record's uploaded_yn, upload_id and old_type.
   bool setUploadState(ReadInfoDTO* record);
   // After the store took `sent` as note `uploadId`: the row of sent's id
@@ -211,18 +212,39 @@ class ReadInfoDAO : public FW::RefCounted<ReadInfoDAO>, public Sqlite3Help<ReadI
   // two, the newer (by mark_time, then by id).
   FW::RefPtr<ReadInfoDTO> selectPositionByBookFile(std::u16string_view bookNum, std::u16string_view splitNum,
                                                    std::u16string_view fileType);
+  // The position rows of the book file, the place (selectPositionByBookFile)
+  // first, as the library module's callers name the list.
+  DTOListPtr<ReadInfoDTO> selectBookmarksByBookFile(std::u16string_view bookNum, std::u16string_view splitNum,
+                                                    std::u16string_view fileType);
+  // updatePosition, as the library module's callers name it.
+  bool updateMark(ReadInfoDTO* record) { return updatePosition(record); }
   // The same look-ups for a writer that must not take a failed read for a
   // missing row: nothing when the file could not be read, an empty holder
   // when there is no such row.
   std::optional<FW::RefPtr<ReadInfoDTO>> findPositionByBookFile(std::u16string_view bookNum,
                                                                 std::u16string_view splitNum,
                                                                 std::u16string_view fileType);
+  // The first bookmark (by id) of the record's book file, and of its
+  // content when it has one, at mark_position, or, when mark_position_end
+  // is not 0, at a position in [mark_position, mark_position_end).
+  FW::RefPtr<ReadInfoDTO> findMarkAt(const ReadInfoDTO& record);
+  // The first highlight or memo (by id) of the record's book file with the
+  // same content whose range overlaps [mark_position, mark_position_end]:
+  // it holds the start, or holds the end, or lies inside (ending at the end
+  // included).
+  FW::RefPtr<ReadInfoDTO> findOverlappingHighlight(const ReadInfoDTO& record);
+  // The same for a record passed as the library's callers pass one; a null
+  // record finds nothing.
+  FW::RefPtr<ReadInfoDTO> findMarkAt(const ReadInfoDTO* record) {
+    return record ? findMarkAt(*record) : FW::RefPtr<ReadInfoDTO>();
+  }
+  FW::RefPtr<ReadInfoDTO> findOverlappingHighlight(const ReadInfoDTO* record) {
+    return record ? findOverlappingHighlight(*record) : FW::RefPtr<ReadInfoDTO>();
+  }
   // The live notes of the record's book file the record names as a change
   // (db/named_notes.h), in row order; nothing when the file could not be
   // read.
   std::optional<DTOList<ReadInfoDTO>> lookUpNamedNotes(const ReadInfoDTO& record);
-  // The first of them; none when there is none or the file did not read.
-  FW::RefPtr<ReadInfoDTO> findNamedNote(const ReadInfoDTO& record);
 
   // The same rows as selectByBookFile and selectBookmarkListByBookFile, as
   // flat note lists (note_list.h), for lists too long for a record per row.
@@ -250,6 +272,11 @@ class ReadInfoDAO : public FW::RefCounted<ReadInfoDAO>, public Sqlite3Help<ReadI
   uint64_t learnTheOrder(SQLiteDatabase& db) const;
   // The notes a list read, once the order learned from the same file.
   NoteList learnedFrom(SQLiteDatabase& db, NoteList notes) const;
+
+  // The live notes of the record's book file that the record, taken as a
+  // change of type `asType`, covers (db/named_notes.h), in row order;
+  // nothing when the file could not be read.
+  std::optional<DTOList<ReadInfoDTO>> lookUpCoveredNotes(const ReadInfoDTO& record, int32_t asType);
 
   // Adds the indexes that find a book file's notes by content file and the
   // rows' highest change order when the file lacks them, and tells the

@@ -303,7 +303,9 @@ class Shelvane : public FW::RefCounted<Shelvane> {
   // not be read or written: the library's record then has every start do
   // it again before anything reads the notes (library_recovery.h).
   bool pointReadInfoAtTheirBooks();
-  bool insertReadInfo(ReadInfoDTO* record, const library_files::ChangeOrder& order) {
+  // A note write called without a change order is a change made now.
+  bool insertReadInfo(ReadInfoDTO* record,
+                      const library_files::ChangeOrder& order = library_files::ChangeOrder::now()) {
     return readInfo_->insertReadInfo(record, order);
   }
   bool insertReadInfoList(const DTOList<ReadInfoDTO>& records) { return readInfo_->insertReadInfoList(records); }
@@ -311,10 +313,12 @@ class Shelvane : public FW::RefCounted<Shelvane> {
   bool deleteReadInfoList(std::span<const int32_t> ids) { return readInfo_->deleteReadInfoList(ids); }
   bool updateReadInfo(ReadInfoDTO* record) { return readInfo_->updateReadInfo(record); }
   bool updateReadInfoList(const DTOList<ReadInfoDTO>& records) { return readInfo_->updateReadInfoList(records); }
-  bool updateMemo(int32_t id, std::u16string_view memo, const library_files::ChangeOrder& order) {
+  bool updateMemo(int32_t id, std::u16string_view memo,
+                  const library_files::ChangeOrder& order = library_files::ChangeOrder::now()) {
     return readInfo_->updateMemo(id, memo, order);
   }
-  bool updateColor(int32_t id, int32_t color, const library_files::ChangeOrder& order) {
+  bool updateColor(int32_t id, int32_t color,
+                   const library_files::ChangeOrder& order = library_files::ChangeOrder::now()) {
     return readInfo_->updateColor(id, color, order);
   }
   DTOListPtr<ReadInfoDTO> selectBookmarkListByDownloadId(int32_t downloadId) {
@@ -331,7 +335,15 @@ class Shelvane : public FW::RefCounted<Shelvane> {
                                                      std::u16string_view fileType) {
     return readInfo_->selectHighlightsByBookFile(bookNum, splitNum, fileType);
   }
-  FW::RefPtr<ReadInfoDTO> findNamedNote(const ReadInfoDTO& record) { return readInfo_->findNamedNote(record); }
+  // A null record finds nothing.
+  FW::RefPtr<ReadInfoDTO> findMarkAt(const ReadInfoDTO* record) { return readInfo_->findMarkAt(record); }
+  FW::RefPtr<ReadInfoDTO> findMarkAt(const ReadInfoDTO& record) { return readInfo_->findMarkAt(record); }
+  FW::RefPtr<ReadInfoDTO> findOverlappingHighlight(const ReadInfoDTO* record) {
+    return readInfo_->findOverlappingHighlight(record);
+  }
+  FW::RefPtr<ReadInfoDTO> findOverlappingHighlight(const ReadInfoDTO& record) {
+    return readInfo_->findOverlappingHighlight(record);
+  }
   FW::RefPtr<ReadInfoDTO> selectPositionByDownloadId(int32_t downloadId) {
     return readInfo_->selectPositionByDownloadId(downloadId);
   }
@@ -348,7 +360,8 @@ class Shelvane : public FW::RefCounted<Shelvane> {
   std::optional<DTOList<ReadInfoDTO>> lookUpNamedNotes(const ReadInfoDTO& record) {
     return readInfo_->lookUpNamedNotes(record);
   }
-  bool updatePosition(ReadInfoDTO* record, const library_files::ChangeOrder& order) {
+  bool updatePosition(ReadInfoDTO* record,
+                      const library_files::ChangeOrder& order = library_files::ChangeOrder::now()) {
     return readInfo_->updatePosition(record, order);
   }
   DTOListPtr<ReadInfoDTO> purgeRemovedUploads(std::u16string_view bookNum, std::u16string_view splitNum,
@@ -392,7 +405,8 @@ class Shelvane : public FW::RefCounted<Shelvane> {
   bool markReadInfoUploaded(const ReadInfoDTO& sent, int32_t uploadId) {
     return readInfo_->markUploaded(sent, uploadId);
   }
-  bool markReadInfoDeleted(ReadInfoDTO* record, const library_files::ChangeOrder& order) {
+  bool markReadInfoDeleted(ReadInfoDTO* record,
+                           const library_files::ChangeOrder& order = library_files::ChangeOrder::now()) {
     return readInfo_->markDeleted(record, order);
   }
   bool setReadInfoUploadState(ReadInfoDTO* record) { return readInfo_->setUploadState(record); }

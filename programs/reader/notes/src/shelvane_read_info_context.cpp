@@ -34,8 +34,8 @@ std::u16string TextOf(const char16_t (&field)[N]) {
 // What the library's rule of named notes looks at in a record.
 NoteSpan SpanOf(const ShelvaneReadInfo& record) {
   const char16_t* end = std::find(std::begin(record.content), std::end(record.content), u'\0');
-  return {record.info_type, std::u16string_view(record.content, size_t(end - record.content)), record.mark_position,
-          record.mark_position_end};
+  return {record.id, record.info_type, std::u16string_view(record.content, size_t(end - record.content)),
+          record.mark_position, record.mark_position_end};
 }
 
 // Hands every record of a list handle of the table to `add`.
@@ -581,9 +581,21 @@ void ShelvaneReadInfoContext::ApplyOwnChange(const OwnBookmarkChange& change) {
   if (change.added) {
     bookmarkRecords_->push_back(change.record);
   } else {
-    std::erase_if(*bookmarkRecords_, [&](const ShelvaneReadInfo& kept) {
-      return changeNamesNote(SpanOf(change.record), SpanOf(kept));
-    });
+    // The kept bookmarks are in row order: listed, then added here.
+    std::vector<size_t> covered;
+    std::vector<NoteSpan> spans;
+    const NoteSpan asked = SpanOf(change.record);
+    for (size_t at = 0; at < bookmarkRecords_->size(); ++at) {
+      const NoteSpan kept = SpanOf((*bookmarkRecords_)[at]);
+      if (changeCoversNote(asked, kept)) {
+        covered.push_back(at);
+        spans.push_back(kept);
+      }
+    }
+    std::vector<bool> named(bookmarkRecords_->size(), false);
+    for (const size_t at : namedAmongCovered(asked, spans)) named[covered[at]] = true;
+    size_t at = 0;
+    std::erase_if(*bookmarkRecords_, [&](const ShelvaneReadInfo&) { return named[at++]; });
   }
 }
 
@@ -626,12 +638,15 @@ std::vector<BookmarkItem> ShelvaneReadInfoContext::LoadBookmarksIn(const std::ve
 
 const std::vector<CScrap>& ShelvaneReadInfoContext::LoadScraps() {
   scraps_.clear();
+  scrapIds_.clear();
   waiting_.clear();
   if (!table_) return scraps_;
   void* list = table_->listReadInfo(table_.get(), keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str());
+  scrapIds_.clear();
   std::vector<ShelvaneReadInfo> listedBookmarks;
   WalkList(list, [&](const ShelvaneReadInfo& record) {
     if (record.info_type == kNoteBookmark) listedBookmarks.push_back(record);
+    scrapIds_.push_back(record.id);
     CScrap scrap;
     scrap.kind = IsNoteKind(record.info_type) ? record.info_type : kNotePosition;
     scrap.markTime = record.mark_time;
@@ -751,17 +766,38 @@ bool ShelvaneReadInfoContext::AddScrap(int32_t kind, int32_t start, int32_t end,
                              record.get()) != 0;
 }
 
+std::optional<size_t> ShelvaneReadInfoContext::ListedScrapAt(int32_t kind, int32_t start, int32_t end) const {
+  std::optional<size_t> sameRange;
+  for (size_t at = 0; at < scraps_.size() && at < scrapIds_.size(); ++at) {
+    const CScrap& scrap = scraps_[at];
+    if (!scrap.placed || !IsMarkKind(scrap.kind) || scrap.start.value != start || scrap.end.value != end ||
+        scrapIds_[at] == kRemovedScrap)
+      continue;
+    if (scrap.kind == kind) return at;
+    if (!sameRange) sameRange = at;
+  }
+  return sameRange;
+}
+
 bool ShelvaneReadInfoContext::RemoveScrap(int32_t kind, int32_t start, int32_t end) {
   if (!table_) return true;
   std::unique_ptr<ShelvaneReadInfo> record = MakeRangeRecord(kind, start, end);
+  // The note the person chose, by its row where the list gave one: not the
+  // other notes its range overlaps (db/named_notes.h).
+  const std::optional<size_t> listed = ListedScrapAt(kind, start, end);
+  if (listed) record->id = scrapIds_[*listed];
   table_->deleteReadInfo(table_.get(), keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), record.get());
   // A library without the entry answers nothing of its deletes.
-  return !table_->lastWriteFailure || table_->lastWriteFailure(table_.get()) == SHELVANE_WRITE_DONE;
+  const bool removed = !table_->lastWriteFailure || table_->lastWriteFailure(table_.get()) == SHELVANE_WRITE_DONE;
+  // A second note of the same range is the next one to remove there.
+  if (removed && listed) scrapIds_[*listed] = kRemovedScrap;
+  return removed;
 }
 
 bool ShelvaneReadInfoContext::UpdateScrapMemo(int32_t kind, int32_t start, int32_t end, std::u16string_view memo) {
   if (!table_) return true;
   std::unique_ptr<ShelvaneReadInfo> record = MakeRangeRecord(kind, start, end);
+  if (const std::optional<size_t> listed = ListedScrapAt(kind, start, end)) record->id = scrapIds_[*listed];
   lumeno::copyTruncated(record->memo, memo);
   return table_->updateMemo(table_.get(), keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(),
                             record.get()) != 0;

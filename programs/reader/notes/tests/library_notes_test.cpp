@@ -1,18 +1,30 @@
 // The note context over the real library module, loaded from the program
 // folder as the reader loads it, in a temporary data folder: a bookmark, a
 // highlight and a memo outlive closing the book and come back at the same
-// objects in another layout, and the reader's overlap rule refuses exactly
-// what the library refuses.
+// objects in another layout, the reader's overlap rule refuses exactly
+// what the library refuses, and a change of one of two overlapping notes
+// touches that one only.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <thread>
+#include <tuple>
+#include <vector>
 
+#include "db/library_files.h"
+#include "db/sqlite.h"
 #include "db/vantiro_registry.h"
 #include "platform/paths.h"
 #include "reader_notes/highlight_overlap.h"
-#include "reader_notes_testing/program_shelvane.h"
 #include "reader_notes/shelvane_read_info_context.h"
 #include "reader_notes_testing/fake_book_nav.h"
+#include "reader_notes_testing/program_shelvane.h"
+#include "testing/held_sqlite_file.h"
 #include "testing/scratch.h"
+#include "testing/state_wait.h"
 
 namespace Qorin {
 namespace {
@@ -80,6 +92,94 @@ TEST_F(LibraryNotesTest, ReaderRefusesExactlyTheHighlightsTheLibraryRefuses) {
     const bool libraryKept = context->LoadScraps().size() > before.size();
     EXPECT_EQ(readerRefuses, !libraryKept) << range.start << "-" << range.end;
     if (libraryKept) context->RemoveScrap(kNoteHighlight, range.start, range.end);
+  }
+}
+
+std::filesystem::path WaitingChangesFile() {
+  return lumeno::toNativePath(library_files::libraryFile(library_files::kWaitingNotesFile));
+}
+
+// The marked notes the page draws (LoadScraps), as kind, range and memo.
+using Marked = std::tuple<int32_t, int32_t, int32_t, std::u16string>;
+std::vector<Marked> MarkedNotes(ShelvaneReadInfoContext& context) {
+  std::vector<Marked> marked;
+  for (const CScrap& note : context.LoadScraps())
+    if (IsMarkKind(note.kind)) marked.emplace_back(note.kind, note.start.value, note.end.value, note.memo);
+  std::sort(marked.begin(), marked.end());
+  return marked;
+}
+
+// The notes file's marked notes, read past the library module: kind,
+// stored range and memo.
+std::vector<Marked> StoredNotes() {
+  std::vector<Marked> stored;
+  auto file = SQLiteDatabase::create(library_files::libraryFile(library_files::kReadInfoFile));
+  if (!file->open()) return stored;
+  SQLiteStatement* query = file->compileStatement(
+      u"select info_type, mark_position, mark_position_end, ifnull(memo, '') from readinfo where info_type in (2, 3) "
+      u"and deleted_yn = 'N'");
+  SQLiteResultSet& rows = *query->query();
+  for (bool more = rows.moveToFirst(); more; more = rows.moveToNext())
+    stored.emplace_back(rows.getInt(0), rows.getInt(1), rows.getInt(2), std::u16string(rows.getText(3)));
+  rows.close();
+  file->close();
+  std::sort(stored.begin(), stored.end());
+  return stored;
+}
+
+// A highlight made here and a memo from another device overlapping it (the
+// store's merge brings it, stored a byte into the objects, so the page's
+// range of it is not its stored range): the memo changed on the page and
+// the highlight deleted there each touch only the note chosen, on the
+// page, in the file and, while another program holds the file, in the
+// list the page is drawn from.
+TEST_F(LibraryNotesTest, OfTwoOverlappingNotesTheMemoAndTheDeleteTouchOnlyTheChosenOne) {
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "under a hold" : "made at once");
+    FakeBookNav nav(10);
+    auto context = Open(nav);
+    {
+      auto file = SQLiteDatabase::create(library_files::libraryFile(library_files::kReadInfoFile));
+      ASSERT_TRUE(file->open());
+      ASSERT_TRUE(file->execSQL(u"delete from readinfo"));
+      file->close();
+    }
+    ASSERT_TRUE(context->AddScrap(kNoteHighlight, 215, 228, u"형광펜", u""));
+    {
+      auto file = SQLiteDatabase::create(library_files::libraryFile(library_files::kReadInfoFile));
+      ASSERT_TRUE(file->open());
+      ASSERT_TRUE(file->execSQL(
+          u"insert into readinfo (download_id, book_num, split_num, file_type, info_type, mark_time, content, "
+          u"mark_position, mark_string, mark_position_end, color, memo) select download_id, book_num, split_num, "
+          u"file_type, 3, mark_time, content, 61, '다른 기기 글', 100, color, '다른 기기' from readinfo where "
+          u"info_type = 2"));
+      file->close();
+    }
+    ASSERT_EQ(MarkedNotes(*context),
+              (std::vector<Marked>{{kNoteHighlight, 215, 228, u""}, {kNoteMemo, 220, 233, u"다른 기기"}}));
+
+    std::optional<lumeno::testing::HeldSqliteFile> holder;
+    if (held) {
+      holder.emplace(lumeno::toNativePath(library_files::libraryFile(library_files::kReadInfoFile)),
+                     lumeno::testing::HeldSqliteFile::Hold::Immediate);
+      ASSERT_TRUE(holder->held());
+    }
+    EXPECT_TRUE(context->UpdateScrapMemo(kNoteMemo, 220, 233, u"고친 메모"));
+    EXPECT_EQ(MarkedNotes(*context),
+              (std::vector<Marked>{{kNoteHighlight, 215, 228, u""}, {kNoteMemo, 220, 233, u"고친 메모"}}));
+    EXPECT_TRUE(context->RemoveScrap(kNoteHighlight, 215, 228));
+    const std::vector<Marked> left = {{kNoteMemo, 220, 233, u"고친 메모"}};
+    EXPECT_EQ(MarkedNotes(*context), left);
+    if (held) {
+      EXPECT_TRUE(std::filesystem::exists(WaitingChangesFile())) << "the changes were written, not kept";
+      holder.reset();
+      EXPECT_TRUE(lumeno::testing::waitForState([] { return !std::filesystem::exists(WaitingChangesFile()); },
+                                                [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }));
+    }
+    EXPECT_EQ(StoredNotes(), (std::vector<Marked>{{kNoteMemo, 61, 100, u"고친 메모"}})) << "the file";
+    context.reset();
+    auto reopened = Open(nav);
+    EXPECT_EQ(MarkedNotes(*reopened), left) << "the next open";
   }
 }
 

@@ -172,6 +172,14 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
   void ApplyOwnChange(const OwnBookmarkChange& change);
   void TakeQuestionsBookmarks();
   std::vector<CScrap> scraps_;
+  // The library's row id of each note of scraps_ (0: none yet), or
+  // kRemovedScrap once this context removed it: a change names the note the
+  // person chose by it.
+  std::vector<int32_t> scrapIds_;
+  static constexpr int32_t kRemovedScrap = -1;
+  // The placed note of scraps_ at exactly that range, of that kind when
+  // there is one, not removed here.
+  std::optional<size_t> ListedScrapAt(int32_t kind, int32_t start, int32_t end) const;
   // The stored range of a note of scraps_ not placed yet: UTF-8 offsets
   // (with the copy) in its content file.
   struct StoredRange {
