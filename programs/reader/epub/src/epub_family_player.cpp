@@ -784,10 +784,23 @@ void CEpubFamilyPlayer::ModifyScrap(const HighlightRecord& record) {
     saved = notes_->UpdateScrapMemo(kNoteMemo, start, end, record.memo);
   } else {
     // A highlight given a memo becomes a memo note; a highlight that could
-    // not be removed is told by what stopped its removal.
-    saved = notes_->RemoveScrap(record.kind, start, end) && notes_->AddScrap(kNoteMemo, start, end, text, record.memo);
+    // not be removed is told by what stopped its removal.  Where another
+    // note overlaps it, the library refuses the memo note: the highlight
+    // stays as it is rather than be taken away for nothing.
+    saved = !AnotherMarkOverlaps(start, end) && notes_->RemoveScrap(record.kind, start, end) &&
+            notes_->AddScrap(kNoteMemo, start, end, text, record.memo);
   }
   if (!saved) ReportMessage(notes_->NotSavedMessage(kMessageMemoNotSaved));
+}
+
+// Ranges that touch count as overlapping, so no memo note the library
+// would refuse is asked for.
+bool CEpubFamilyPlayer::AnotherMarkOverlaps(int32_t start, int32_t end) const {
+  if (!scraps_) return false;
+  int overlapping = 0;
+  for (const CScrap& scrap : *scraps_)
+    if (scrap.placed && IsMarkKind(scrap.kind) && scrap.start.value <= end && start <= scrap.end.value) ++overlapping;
+  return overlapping > 1;
 }
 
 // A selection dragged across a spread lies on both its pages: each box

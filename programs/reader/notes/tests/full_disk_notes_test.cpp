@@ -134,6 +134,38 @@ TEST_F(FullDiskNotesTest, ANoteTheDiskCannotTakeIsReportedAndTheEarlierNotesKept
   }
 }
 
+// A highlight given a memo where a note from another device overlaps it:
+// the library refuses the memo note there, so the highlight is not taken
+// away for it; the memo is told as not saved and both notes stay.
+TEST_F(FullDiskNotesTest, AHighlightOverlappedByAnotherNoteIsKeptWhenItsMemoCannotBeMade) {
+  const std::filesystem::path book = Book(1);
+  int32_t from = 0;
+  {
+    auto player = Open(book);
+    from = player->Engine()->GetMarkablePosition(PageIndex{0}).value;
+    player->AddScrap(HighlightRecord{kNoteHighlight, from + 2, from + 12, kHighlightColour, 100, u""}, true);
+  }
+  {
+    auto file = SQLiteDatabase::create(library_files::libraryFile(library_files::kReadInfoFile));
+    ASSERT_TRUE(file->open());
+    ASSERT_TRUE(file->execSQL(
+        u"insert into readinfo (download_id, book_num, split_num, file_type, info_type, mark_time, content, "
+        u"mark_position, mark_string, mark_position_end, color, memo) select download_id, book_num, split_num, "
+        u"file_type, 3, mark_time, content, mark_position + 4, mark_string, mark_position_end + 8, color, "
+        u"'다른 기기' from readinfo where info_type = 2"));
+    file->close();
+  }
+  messages.clear();
+  auto player = Open(book);
+  ASSERT_EQ(player->GetScrapList().size(), 2u);
+  player->ModifyScrap(HighlightRecord{kNoteHighlight, from + 2, from + 12, kMemoColour, 100, u"형광펜 메모"});
+  EXPECT_EQ(messages, std::vector<int32_t>{kMessageMemoNotSaved});
+  auto again = Open(book);
+  std::vector<std::pair<int32_t, std::u16string>> notes;
+  for (const CScrap& note : again->GetScrapList()) notes.emplace_back(note.kind, note.memo);
+  EXPECT_EQ(notes, (std::vector<std::pair<int32_t, std::u16string>>{{kNoteHighlight, u""}, {kNoteMemo, u"다른 기기"}}));
+}
+
 // A full disk and a library folder that cannot be written are told apart:
 // freeing space helps only with the first.  A notes file another program
 // holds is no failure: the change is kept, told nothing, and written when

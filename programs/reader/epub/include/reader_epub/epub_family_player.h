@@ -178,6 +178,8 @@ class CEpubFamilyPlayer : public COstra {
   SIZE TextArea() const;
   void ApplyBackground();
   void ApplyTextAlign();
+  // Whether a mark of the page's notes other than one overlaps the range.
+  bool AnotherMarkOverlaps(int32_t start, int32_t end) const;
   // Makes the current page the first of its spread: spreads pair pages
   // from the first page, or from the second while spreadOrigin_ says so.
   void Align();
