@@ -121,6 +121,15 @@ TEST(HostilePackage, ARefusedChapterIsKnownByItsPlaceBetweenThePagesAroundIt) {
     EXPECT_EQ(EpubReader_countRefusedBetween(reader, c.first, c.last), c.refused) << c.first << " to " << c.last;
   EXPECT_EQ(EpubReader_countRefusedBetween(nullptr, 0, 1), 0);
   EXPECT_FALSE(EpubReader_isContentRefused(nullptr, u"gone.xhtml"));
+
+  // A search reads every item: it finds the refused ones too.
+  auto searched = open(book(package(items, "<itemref idref=\"a\"/><itemref idref=\"gone\"/><itemref idref=\"b\"/>"),
+                            {{"OEBPS/a.xhtml", chapter("A page of words.")}, {"OEBPS/b.xhtml", chapter("Another.")}}));
+  ASSERT_TRUE(searched);
+  ASSERT_TRUE(EpubReader_loadAround(searched->reader(), 0, nullptr, nullptr));
+  EXPECT_EQ(EpubReader_countRefusedBetween(searched->reader(), -1, 2), 0);
+  EXPECT_EQ(EpubReader_search(searched->reader(), u"words", nullptr, nullptr), 1);
+  EXPECT_EQ(EpubReader_countRefusedBetween(searched->reader(), -1, 2), 1);
 }
 
 // Documents inflating past the size any book's reaches (a deflate bomb

@@ -398,7 +398,8 @@ LUMENO_API void EpubReader_drawContentSelectionBox(EpubReader* reader, const cha
 // ---- Search ----
 
 // Searches every item (its bytes fetched again, loaded or not) and returns
-// the total number of hits; items the host refuses are skipped.  Hits reach
+// the total number of hits; items the host refuses are skipped, and known as
+// refused from then on (EpubReader_isContentRefused).  Hits reach
 // hit with the item's path and the item's own pages and indexes.
 LUMENO_API int32_t EpubReader_search(EpubReader* reader, const char16_t* text, EpubSearchHitCallback hit,
                                      void* userData);
