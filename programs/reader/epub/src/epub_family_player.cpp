@@ -411,7 +411,10 @@ void CEpubFamilyPlayer::SaveReadPosition() {
 
 bool CEpubFamilyPlayer::CanGoForward() {
   if (!engine_) return false;
-  return View().twoPageView ? currentPage_ + 2 < pageCount_ : currentPage_ < pageCount_ - 1;
+  if (View().twoPageView ? currentPage_ + 2 < pageCount_ : currentPage_ < pageCount_ - 1) return true;
+  // At the last page, chapters after it that could not be read are still to
+  // be met: the turn tells them (Show) before the book's end is reached.
+  return !unreadableTold_ && engine_->RefusedContentBetween(currentPage_, pageCount_) > 0;
 }
 
 // In a spread the current page is its left page.

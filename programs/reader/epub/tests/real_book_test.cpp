@@ -306,13 +306,13 @@ TEST_F(RealBooks, ADamagedChapterIsToldOnceWhereATurnMeetsIt) {
       player.SetMessageCallback([&](int32_t id, int32_t) { messages.push_back(id); });
       ASSERT_TRUE(open(player));
       EXPECT_EQ(messages.size(), c.toldAtOpen ? 1u : 0u);
+      // Turned as the window turns: while the player says it can.
       bool stayedWhenTold = c.toldAtOpen;
-      for (int turn = 0; turn < 100; ++turn) {
+      for (int turn = 0; turn < 100 && player.CanGoForward(); ++turn) {
         const int32_t page = player.GetShownPage();
         const size_t told = messages.size();
         player.GoTo(kGoNextPage, 0, u"");
         if (messages.size() != told) stayedWhenTold = player.GetShownPage() == page;
-        if (player.GetShownPage() == page && messages.size() == told) break;  // the end
       }
       EXPECT_EQ(messages, std::vector<int32_t>{kMessageUnreadableText});
       EXPECT_TRUE(stayedWhenTold);
@@ -350,6 +350,24 @@ TEST_F(RealBooks, ADamagedChapterPickedInTheContentsIsToldOnce) {
     EXPECT_EQ(player.Engine()->GetContentByPage(PageIndex{player.GetShownPage()}), u"chapter3.xhtml");
   }
   EXPECT_EQ(messages.size(), 1u);
+}
+
+// A place read last in a chapter damaged since is told as the book opens
+// there, at the page where the book goes on after the chapter.
+TEST_F(RealBooks, APlaceReadLastInADamagedChapterIsToldAtTheOpen) {
+  std::string archive = lumeno::samples::makeSampleEpub();
+  ASSERT_TRUE(lumeno::testing::overwriteEntryData(archive, "OEBPS/chapter2.xhtml"));
+  const std::filesystem::path file = scratch.path() / "damaged.epub";
+  lumeno::testing::writeFile(file, archive);
+  for (const char16_t* lastRead : {u"chapter1.xhtml", u"chapter2.xhtml"}) {
+    notesTemplate.lastReadFile = lastRead;
+    CEpubPlayer player(file.u16string());
+    std::vector<int32_t> messages;
+    player.SetMessageCallback([&](int32_t id, int32_t) { messages.push_back(id); });
+    ASSERT_TRUE(open(player));
+    player.GoTo(kGoLastRead, 0, u"");
+    EXPECT_EQ(messages.size(), lastRead == std::u16string_view(u"chapter2.xhtml") ? 1u : 0u);
+  }
 }
 
 // A search over the book meets the damaged chapter wherever the page read
