@@ -23,6 +23,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <set>
 
 #include "platform/export_boundary.h"
 #include "reader.h"
@@ -60,8 +61,10 @@ LoadResult loadItem(EpubReader& reader, EpubSpineItem& item, EpubProgressCallbac
   uint32_t size;
   if (!readHostFile(reader, path, &data, &size)) {
     setDocumentState(reader, path, false, 0);
+    for (size_t index : itemsWithPath(reader, path)) reader.refusedItems.insert(index);
     return LoadResult::Refused;
   }
+  for (size_t index : itemsWithPath(reader, path)) reader.refusedItems.erase(index);
   reader.loadProgress = progress;
   reader.loadProgressUserData = userData;
   reader.loadCancelled = false;
@@ -265,6 +268,7 @@ LUMENO_API bool EpubReader_loadAround(EpubReader* reader, int32_t position, Epub
         EpubSpineItem& item = r.items[i];
         if (!item.loaded && overDocumentLimit(r, item.path.c_str())) {
           refused = true;
+          r.refusedItems.insert(i);
           continue;
         }
         item.stale = item.stale || !item.loaded;
@@ -402,6 +406,31 @@ LUMENO_API int32_t EpubReader_getPendingCount(EpubReader* reader, const char16_t
     const EpubSpineItem* item = findItem(*reader, href);
     if (!item) return 0;
     return reader->counts.pendingThrough(size_t(item - reader->items.data()));
+  });
+}
+
+LUMENO_API bool EpubReader_isContentRefused(EpubReader* reader, const char16_t* href) {
+  return underLock(reader, [&](EpubReader& r) {
+    const EpubSpineItem* item = findCountedItem(r, href);
+    return item && r.refusedItems.contains(size_t(item - r.items.data()));
+  });
+}
+
+LUMENO_API int32_t EpubReader_countRefusedBetween(EpubReader* reader, int32_t firstPage, int32_t lastPage) {
+  if (!reader) return 0;
+  return lumeno::guarded(0, [&] {
+    std::lock_guard guard(reader->lock);
+    // A page before the book stands before the first item, one past it
+    // after the last (itemOfPage answers the item count there).
+    const auto itemOf = [&](int32_t page) { return page < 0 ? -1 : int64_t(reader->counts.itemOfPage(page)); };
+    const int64_t first = std::min(itemOf(firstPage), itemOf(lastPage));
+    const int64_t last = std::max(itemOf(firstPage), itemOf(lastPage));
+    const std::set<size_t>& refused = reader->refusedItems;
+    int32_t count = 0;
+    for (auto it = first < 0 ? refused.begin() : refused.upper_bound(size_t(first));
+         it != refused.end() && int64_t(*it) < last; ++it)
+      ++count;
+    return count;
   });
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -119,6 +120,11 @@ struct EpubReader {
   // or a drop changes every item of its path, and a book of ten thousand
   // content files cannot afford to look through all of them at each.
   std::unordered_map<std::u16string, std::vector<size_t>> itemsByPath;
+  // The indexes of the items whose document the host could not deliver when
+  // last asked (damaged, or over the size of any book's): they take no
+  // pages, but keep their place in the spine so the reader can tell where
+  // the book is missing a part.
+  std::set<size_t> refusedItems;
   // How the host shows pages: two to a spread (the first on the right when
   // pages run right to left) or one at a time.
   bool twoPageSpreads = false;

@@ -32,11 +32,18 @@ LUMENO_API int32_t EpubReader_search(EpubReader* reader, const char16_t* text, E
   return lumeno::guarded(-1, [&] {
     WatchedSearch search{hit, userData};
     int32_t hits = 0;
-    for (const EpubSpineItem& item : reader->items) {
+    for (size_t index = 0; index < reader->items.size(); ++index) {
       if (search.stopped) break;
+      const EpubSpineItem& item = reader->items[index];
       const uint8_t* data;
       uint32_t size;
-      if (!readHostFile(*reader, item.path, &data, &size)) continue;
+      if (!readHostFile(*reader, item.path, &data, &size)) {
+        // The search passed over a part the book could not read: known as
+        // refused, as a load would find it.
+        std::lock_guard guard(reader->lock);
+        reader->refusedItems.insert(index);
+        continue;
+      }
       // The engine answers -1 when there is none; that is no hit count.
       int32_t found =
           EpubRender_search(reader->engine, item.path.c_str(), data, size, text, hit ? forwardHit : nullptr, &search);

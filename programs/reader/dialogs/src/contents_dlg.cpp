@@ -167,8 +167,10 @@ void CContentsListDlg::DoubleClickRow(int row) {
   // finding its page would lay out every such file on the window's thread,
   // seconds in a huge book, which the window has done in slices instead
   // (COstra::PrepareMove).
+  // An entry of a content file the book could not read has no page: the
+  // player says why when the move reaches it.
   const std::optional<Destination::Link> target = TargetOfRow(row);
-  if (target && engine_->IsContentPending(target->file)) {
+  if (target && (engine_->IsContentPending(target->file) || engine_->IsContentRefused(target->file))) {
     host_.PostNavigate(Destination{*target});
     return;
   }

@@ -88,9 +88,21 @@ int32_t CEpubEngineWrap::OpenEngine(const LayoutRequest& layout, const LoadProgr
   // after one content file, and the rest follows in idle steps.
   // Unless the open was stopped, a false answer is a content file refused.
   contentRefused_ = !api_.loadAround(reader_, 0, &LoadProgressRelay::relay, &progress_) && !progress_.Stopped();
-  contentTooLarge_ = contentRefused_ && entries_->askedForEntryOver(kEpubReaderDocumentLimit);
+  contentTooLarge_ = contentRefused_ && RefusedForSize();
   pageCount_ = api_.getPageCount(reader_);
   return pageCount_;
+}
+
+bool CEpubEngineWrap::RefusedForSize() const {
+  return entries_ && entries_->askedForEntryOver(kEpubReaderDocumentLimit);
+}
+
+int32_t CEpubEngineWrap::RefusedContentBetween(int32_t firstPage, int32_t lastPage) {
+  return reader_ ? api_.countRefusedBetween(reader_, firstPage, lastPage) : 0;
+}
+
+bool CEpubEngineWrap::IsContentRefused(std::u16string_view contentFile) {
+  return reader_ && !contentFile.empty() && api_.isContentRefused(reader_, std::u16string(contentFile).c_str());
 }
 
 int32_t CEpubEngineWrap::LoadAround(int32_t position) {
@@ -260,7 +272,9 @@ const EpubNavMap* CEpubEngineWrap::GetNavMap() { return reader_ ? api_.getNavMap
 int32_t CEpubEngineWrap::Search(const char16_t* word, EpubSearchHitCallback hit, void* userData) {
   if (!reader_) return -1;
   api_.setSearchContext(reader_, &searchContext_);
-  return api_.search(reader_, word, hit, userData);
+  const int32_t hits = api_.search(reader_, word, hit, userData);
+  if (refusalNotice_ && api_.countRefusedBetween(reader_, -1, pageCount_) > 0) refusalNotice_();
+  return hits;
 }
 
 void CEpubEngineWrap::ClearSearchDatas() {

@@ -146,6 +146,8 @@ bool CEpubFamilyPlayer::BuildBook() {
   LoadProgressRelay relay;
   relay.report = progressCallback_;
   relay.stopped = stopQuestion_;
+  // A search meets every content file, a damaged one too.
+  engine_->SetRefusalNotice([this] { TellUnreadable(); });
   // Only the first content file is laid out here, so a large book shows at
   // once; the files up to the place read last follow below, the others in
   // ContinueLayout's idle steps (or when a move needs them).
@@ -154,7 +156,8 @@ bool CEpubFamilyPlayer::BuildBook() {
   // A book that shows at all shows without what it could not read, and says
   // so; one that shows nothing fails its open, whose box names the cause.
   const int32_t refusal = engine_->ContentTooLarge() ? kMessageEpubTooLarge : kMessageUnreadableText;
-  if (pageCount_ != 0 && engine_->ContentRefused()) ReportMessage(refusal);
+  unreadableTold_ = false;
+  if (pageCount_ != 0 && engine_->ContentRefused()) TellUnreadable();
   openFailure_ = 0;
   if (pageCount_ == 0 && engine_->ArchiveDamaged()) openFailure_ = kMessageDamagedBook;
   if (pageCount_ == 0 && engine_->ArchiveTooLarge()) openFailure_ = kMessageBookHasTooManyFiles;
@@ -189,6 +192,24 @@ bool CEpubFamilyPlayer::BuildBook() {
 void CEpubFamilyPlayer::RecountPages() {
   pageCount_ = engine_->SetSpreads(View().twoPageView, rightToLeft_, ClientHeight() > ClientWidth());
   totalPositions_ = engine_->GetMarkablePosition(PageIndex{pageCount_});
+}
+
+bool CEpubFamilyPlayer::TellUnreadable() {
+  if (unreadableTold_) return false;
+  unreadableTold_ = true;
+  ReportMessage(engine_->RefusedForSize() ? kMessageEpubTooLarge : kMessageUnreadableText);
+  return true;
+}
+
+bool CEpubFamilyPlayer::TurnPassesRefused(const Destination::Where& where) {
+  const PageTurn turn = Turns();
+  const int32_t lastShown = turn.SpreadStart(std::max(0, pageCount_ - 1));
+  const std::optional<int32_t> next = turn.Resolve(where, currentPage_, lastShown);
+  // From the pages shown to those the turn shows, or to past the book's
+  // end (or before its start) where no page is left to turn to.
+  if (std::get<Destination::Turn>(where).step > 0)
+    return engine_->RefusedContentBetween(currentPage_, next ? turn.SpreadEnd(*next, pageCount_) : pageCount_) > 0;
+  return engine_->RefusedContentBetween(next ? *next : -1, turn.SpreadEnd(currentPage_, pageCount_)) > 0;
 }
 
 int32_t CEpubFamilyPlayer::Paginate() {
@@ -390,7 +411,10 @@ void CEpubFamilyPlayer::SaveReadPosition() {
 
 bool CEpubFamilyPlayer::CanGoForward() {
   if (!engine_) return false;
-  return View().twoPageView ? currentPage_ + 2 < pageCount_ : currentPage_ < pageCount_ - 1;
+  if (View().twoPageView ? currentPage_ + 2 < pageCount_ : currentPage_ < pageCount_ - 1) return true;
+  // At the last page, chapters after it that could not be read are still to
+  // be met: the turn tells them (Show) before the book's end is reached.
+  return !unreadableTold_ && engine_->RefusedContentBetween(currentPage_, pageCount_) > 0;
 }
 
 // In a spread the current page is its left page.
@@ -472,6 +496,11 @@ bool CEpubFamilyPlayer::Show(const Destination& destination) {
                    const int32_t first = to.step * turn.step;
                    LayOutPagesAround(first, first + turn.step - 1,
                                      engine_->GetMarkablePosition(PageIndex{currentPage_}));
+                   // The first turn over a chapter the book could not read
+                   // stays on the pages read last and says so: the reader
+                   // never reads on past the gap unaware.  Later turns go on
+                   // past it (it has no pages).
+                   if (TurnPassesRefused(where) && TellUnreadable()) return;
                    showResolvedPage();
                  },
                  [&](const D::LastPage&) { showNumberedPage(); },
@@ -479,12 +508,21 @@ bool CEpubFamilyPlayer::Show(const Destination& destination) {
                  [&](const D::LastRead&) {
                    ShowPosition(notes_ ? notes_->LoadLastReadPage() : MarkablePosition{0});
                    if (const int32_t unread = notes_ ? notes_->TakePlaceUnreadNotice() : 0) ReportMessage(unread);
+                   // A place in a chapter the book could not read shows where
+                   // the book goes on after it.
+                   if (notes_ && engine_->IsContentRefused(notes_->LastReadContentFile())) TellUnreadable();
                  },
                  [&](const D::Position& at) { ShowPosition(at.position); },
                  // The link's page, exact once the files before it are laid
                  // out (PrepareMove); the files after it may still wait.
                  [&](const D::Link& link) {
-                   if (const std::optional<PageIndex> page = engine_->GetLink(link.file, link.anchor)) {
+                   // As a turn: the first move to a chapter the book could
+                   // not read stays and says so; later ones lead to where
+                   // the book goes on after it.
+                   const bool refused = engine_->IsContentRefused(link.file);
+                   if (refused && TellUnreadable()) return;
+                   if (const std::optional<PageIndex> page =
+                           engine_->GetLink(link.file, refused ? std::u16string_view() : link.anchor)) {
                      currentPage_ = page->value;
                      Align();
                      LayOutShownPages(engine_->GetMarkablePosition(*page));

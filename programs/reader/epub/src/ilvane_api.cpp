@@ -60,6 +60,8 @@ const EpubReaderApi& ilvaneApi() {
       EpubReader_drawSelectionBox,
       EpubReader_hasContent,
       EpubReader_getPendingCount,
+      EpubReader_isContentRefused,
+      EpubReader_countRefusedBetween,
   };
   return api;
 }

@@ -254,6 +254,9 @@ bool isContentPending(EpubReader*, const char16_t*) { return false; }
 
 bool hasContent(EpubReader* reader, const char16_t* href) { return fake(reader)->itemOf(href) >= 0; }
 int32_t getPendingCount(EpubReader*, const char16_t*) { return 0; }
+// Every item of the scripted book is delivered.
+bool isContentRefused(EpubReader*, const char16_t*) { return false; }
+int32_t countRefusedBetween(EpubReader*, int32_t, int32_t) { return 0; }
 
 void setDrawOnlyThisColor(EpubReader*, COLORREF color, uint8_t enable) {
   fakeLog().drawOnlyColor = color;
@@ -495,6 +498,8 @@ const EpubReaderApi& fakeApi() {
       drawSelectionBox,
       hasContent,
       getPendingCount,
+      isContentRefused,
+      countRefusedBetween,
   };
   return api;
 }

@@ -16,6 +16,7 @@ class FakeNotes : public ReadInfoContext {
   bool insertFails = false;
   bool positionSaveFails = false;
   int32_t lastRead = 0;
+  std::u16string lastReadFile;  // the content file of the place read last
   double savedPercent = -1.0;  // the figure the last save stored
   std::vector<BookmarkItem> bookmarks;
   std::vector<CScrap> scraps;
@@ -23,6 +24,7 @@ class FakeNotes : public ReadInfoContext {
 
   bool HasLibraryTable() override { return library; }
   MarkablePosition LoadLastReadPage() override { return {lastRead}; }
+  std::u16string LastReadContentFile() override { return lastReadFile; }
   bool SaveLastReadPage(PageIndex page, double shownPercent) override {
     calls.push_back("save " + std::to_string(page.value));
     savedPercent = shownPercent;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -27,6 +28,7 @@
 #include "reader_epub/kpc_player.h"
 #include "reader_font.h"
 #include "sample_books/sample_epub.h"
+#include "testing/damaged_zip_entry.h"
 #include "testing/scratch.h"
 #include "testing/zip64_archives.h"
 #include "unzip/directory_budget.h"
@@ -232,6 +234,9 @@ TEST_F(RealBooks, ARefusedChapterIsToldByItsCause) {
   };
   const std::string over(kEpubReaderDocumentLimit + 1, ' ');
   const std::string whole = lumeno::samples::makeSampleEpub();
+  std::string everyChapterDamaged = whole;
+  for (const char* name : {"OEBPS/chapter1.xhtml", "OEBPS/chapter2.xhtml", "OEBPS/chapter3.xhtml"})
+    EXPECT_TRUE(lumeno::testing::overwriteEntryData(everyChapterDamaged, name));
   struct Case {
     const char* what;
     std::string archive;
@@ -243,6 +248,7 @@ TEST_F(RealBooks, ARefusedChapterIsToldByItsCause) {
       {"whole", whole, true, {}, 0},
       {"a chapter too large", withChapters("chapter2.xhtml", over), true, {kMessageEpubTooLarge}, 0},
       {"every chapter too large", withChapters(".xhtml", over), false, {}, kMessageEpubTooLarge},
+      {"every chapter damaged", everyChapterDamaged, false, {}, kMessageUnreadableText},
       {"cut short", whole.substr(0, whole.size() / 2), false, {}, kMessageDamagedBook},
   };
   for (const Case& c : cases) {
@@ -264,6 +270,120 @@ TEST_F(RealBooks, ARefusedChapterIsToldByItsCause) {
   CEpubPlayer player(file.u16string());
   EXPECT_FALSE(open(player));
   EXPECT_EQ(player.GetStateValue(), kMessageBookHasTooManyFiles);
+}
+
+// A chapter whose data in the book file is damaged (its CRC fails) keeps its
+// place and is told where the reader meets it, once an open: the first turn
+// over it (or past the book's end into it) stays on the page read last with
+// the message, later turns go on past it, and no text of it is shown.
+// Damage in the first chapter is told at the open, as it always was.
+TEST_F(RealBooks, ADamagedChapterIsToldOnceWhereATurnMeetsIt) {
+  const struct Case {
+    const char* what;
+    std::vector<std::string> chapters;
+    bool toldAtOpen;
+  } cases[] = {
+      {"the second chapter", {"chapter2.xhtml"}, false},
+      {"the first chapter", {"chapter1.xhtml"}, true},
+      {"the last two chapters", {"chapter2.xhtml", "chapter3.xhtml"}, false},
+      {"the first and the last chapter", {"chapter1.xhtml", "chapter3.xhtml"}, true},
+  };
+  for (const Case& c : cases) {
+    for (const bool kpc : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (kpc ? ", KPC" : ", EPUB"));
+      std::string archive = lumeno::samples::makeSampleEpub();
+      for (const std::string& chapter : c.chapters)
+        ASSERT_TRUE(lumeno::testing::overwriteEntryData(archive, "OEBPS/" + chapter));
+      const std::filesystem::path file = scratch.path() / (kpc ? "10000000701.kpub" : "damaged.epub");
+      lumeno::testing::writeFile(file, archive);
+      std::unique_ptr<CEpubFamilyPlayer> made;
+      if (kpc)
+        made = std::make_unique<CKpcPlayer>(file.u16string());
+      else
+        made = std::make_unique<CEpubPlayer>(file.u16string());
+      CEpubFamilyPlayer& player = *made;
+      std::vector<int32_t> messages;
+      player.SetMessageCallback([&](int32_t id, int32_t) { messages.push_back(id); });
+      ASSERT_TRUE(open(player));
+      EXPECT_EQ(messages.size(), c.toldAtOpen ? 1u : 0u);
+      // Turned as the window turns: while the player says it can.
+      bool stayedWhenTold = c.toldAtOpen;
+      for (int turn = 0; turn < 100 && player.CanGoForward(); ++turn) {
+        const int32_t page = player.GetShownPage();
+        const size_t told = messages.size();
+        player.GoTo(kGoNextPage, 0, u"");
+        if (messages.size() != told) stayedWhenTold = player.GetShownPage() == page;
+      }
+      EXPECT_EQ(messages, std::vector<int32_t>{kMessageUnreadableText});
+      EXPECT_TRUE(stayedWhenTold);
+      CEpubEngineWrap& engine = *player.Engine();
+      EXPECT_EQ(engine.IsContentRefused(u"chapter2.xhtml"), c.chapters.front() == "chapter2.xhtml");
+      // The pages show every chapter but the damaged ones.
+      std::set<std::string> shown;
+      for (int32_t page = 0; page < player.GetPageCount(); ++page)
+        shown.insert(lumeno::utf16ToUtf8(engine.GetContentByPage(PageIndex{page})));
+      for (const char* chapter : {"chapter1.xhtml", "chapter2.xhtml", "chapter3.xhtml"})
+        EXPECT_NE(shown.contains(chapter), std::ranges::count(c.chapters, chapter) > 0) << chapter;
+    }
+  }
+}
+
+// The contents lead to a damaged chapter as a turn does: the first pick
+// stays on the page shown and tells; a later one goes on to where the book
+// goes on after the chapter, the entry's anchor inside it included.
+TEST_F(RealBooks, ADamagedChapterPickedInTheContentsIsToldOnce) {
+  std::string archive = lumeno::samples::makeSampleEpub();
+  ASSERT_TRUE(lumeno::testing::overwriteEntryData(archive, "OEBPS/chapter2.xhtml"));
+  const std::filesystem::path file = scratch.path() / "damaged.epub";
+  lumeno::testing::writeFile(file, archive);
+  CEpubPlayer player(file.u16string());
+  std::vector<int32_t> messages;
+  player.SetMessageCallback([&](int32_t id, int32_t) { messages.push_back(id); });
+  ASSERT_TRUE(open(player));
+  EXPECT_TRUE(messages.empty());
+  player.Show(Destination{Destination::Link{u"chapter2.xhtml", u""}});
+  EXPECT_EQ(player.GetShownPage(), 0);
+  EXPECT_EQ(messages, std::vector<int32_t>{kMessageUnreadableText});
+  for (const char16_t* anchor : {u"", u"figure"}) {
+    player.GoTo(kGoFirstPage, 0, u"");
+    player.Show(Destination{Destination::Link{u"chapter2.xhtml", anchor}});
+    EXPECT_EQ(player.Engine()->GetContentByPage(PageIndex{player.GetShownPage()}), u"chapter3.xhtml");
+  }
+  EXPECT_EQ(messages.size(), 1u);
+}
+
+// A place read last in a chapter damaged since is told as the book opens
+// there, at the page where the book goes on after the chapter.
+TEST_F(RealBooks, APlaceReadLastInADamagedChapterIsToldAtTheOpen) {
+  std::string archive = lumeno::samples::makeSampleEpub();
+  ASSERT_TRUE(lumeno::testing::overwriteEntryData(archive, "OEBPS/chapter2.xhtml"));
+  const std::filesystem::path file = scratch.path() / "damaged.epub";
+  lumeno::testing::writeFile(file, archive);
+  for (const char16_t* lastRead : {u"chapter1.xhtml", u"chapter2.xhtml"}) {
+    notesTemplate.lastReadFile = lastRead;
+    CEpubPlayer player(file.u16string());
+    std::vector<int32_t> messages;
+    player.SetMessageCallback([&](int32_t id, int32_t) { messages.push_back(id); });
+    ASSERT_TRUE(open(player));
+    player.GoTo(kGoLastRead, 0, u"");
+    EXPECT_EQ(messages.size(), lastRead == std::u16string_view(u"chapter2.xhtml") ? 1u : 0u);
+  }
+}
+
+// A search over the book meets the damaged chapter wherever the page read
+// is: its hits leave the chapter out, and the person is told so, once.
+TEST_F(RealBooks, ASearchPassingADamagedChapterTellsIt) {
+  std::string archive = lumeno::samples::makeSampleEpub();
+  ASSERT_TRUE(lumeno::testing::overwriteEntryData(archive, "OEBPS/chapter3.xhtml"));
+  const std::filesystem::path file = scratch.path() / "damaged.epub";
+  lumeno::testing::writeFile(file, archive);
+  CEpubPlayer player(file.u16string());
+  std::vector<int32_t> messages;
+  player.SetMessageCallback([&](int32_t id, int32_t) { messages.push_back(id); });
+  ASSERT_TRUE(open(player));
+  EXPECT_TRUE(messages.empty());
+  for (const char16_t* word : {u"서재", u"헌책방"}) player.Engine()->Search(word, nullptr, nullptr);
+  EXPECT_EQ(messages, std::vector<int32_t>{kMessageUnreadableText});
 }
 
 TEST_F(RealBooks, AResizedBookShowsThePlaceBeingReadAtOnceAndEndsPaginatedAsAFreshLayout) {

@@ -93,6 +93,45 @@ TEST(HostilePackage, SpineItemMissingFromTheArchiveTakesNoPages) {
   EXPECT_TRUE(host->drawPage(0));
 }
 
+// A chapter the host cannot deliver keeps its place in the spine: the pages
+// around it, the book's ends and its href tell where the book misses a
+// part, found when an open's load reaches it or a query naming it loads it.
+TEST(HostilePackage, ARefusedChapterIsKnownByItsPlaceBetweenThePagesAroundIt) {
+  const std::string items = "<item id=\"a\" href=\"a.xhtml\" media-type=\"application/xhtml+xml\"/>"
+                            "<item id=\"gone\" href=\"gone.xhtml\" media-type=\"application/xhtml+xml\"/>"
+                            "<item id=\"b\" href=\"b.xhtml\" media-type=\"application/xhtml+xml\"/>"
+                            "<item id=\"end\" href=\"end.xhtml\" media-type=\"application/xhtml+xml\"/>";
+  auto host = open(book(package(items, "<itemref idref=\"a\"/><itemref idref=\"gone\"/><itemref idref=\"b\"/>"
+                                       "<itemref idref=\"end\"/>"),
+                        {{"OEBPS/a.xhtml", chapter("A page of words.")}, {"OEBPS/b.xhtml", chapter("Another.")}}));
+  ASSERT_TRUE(host);
+  EpubReader* reader = host->reader();
+  ASSERT_TRUE(EpubReader_loadAround(reader, 0, nullptr, nullptr));
+  EXPECT_EQ(EpubReader_countRefusedBetween(reader, 0, EpubReader_getPageCount(reader)), 0) << "not tried yet";
+  // Naming it loads the items up to it: found refused.
+  EXPECT_TRUE(EpubReader_isContentRefused(reader, u"gone.xhtml"));
+  EXPECT_FALSE(EpubReader_isContentRefused(reader, u"a.xhtml"));
+  EXPECT_FALSE(EpubReader_isContentRefused(reader, u"none.xhtml"));
+  EXPECT_EQ(EpubReader_layOutStale(reader, 0, 0), 0);
+  ASSERT_EQ(EpubReader_getPageCount(reader), 2);
+  const struct {
+    int32_t first, last, refused;
+  } cases[] = {{0, 1, 1}, {1, 0, 1}, {0, 0, 0}, {1, 1, 0}, {-1, 0, 0}, {1, 2, 1}, {0, 2, 2}, {-1, 2, 2}};
+  for (const auto& c : cases)
+    EXPECT_EQ(EpubReader_countRefusedBetween(reader, c.first, c.last), c.refused) << c.first << " to " << c.last;
+  EXPECT_EQ(EpubReader_countRefusedBetween(nullptr, 0, 1), 0);
+  EXPECT_FALSE(EpubReader_isContentRefused(nullptr, u"gone.xhtml"));
+
+  // A search reads every item: it finds the refused ones too.
+  auto searched = open(book(package(items, "<itemref idref=\"a\"/><itemref idref=\"gone\"/><itemref idref=\"b\"/>"),
+                            {{"OEBPS/a.xhtml", chapter("A page of words.")}, {"OEBPS/b.xhtml", chapter("Another.")}}));
+  ASSERT_TRUE(searched);
+  ASSERT_TRUE(EpubReader_loadAround(searched->reader(), 0, nullptr, nullptr));
+  EXPECT_EQ(EpubReader_countRefusedBetween(searched->reader(), -1, 2), 0);
+  EXPECT_EQ(EpubReader_search(searched->reader(), u"words", nullptr, nullptr), 1);
+  EXPECT_EQ(EpubReader_countRefusedBetween(searched->reader(), -1, 2), 1);
+}
+
 // Documents inflating past the size any book's reaches (a deflate bomb
 // holds one in a few kilobytes) are refused as damaged: the rest of the book
 // opens and the open reports the refusal.

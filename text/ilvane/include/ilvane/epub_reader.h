@@ -249,6 +249,18 @@ LUMENO_API bool EpubReader_isContentPending(EpubReader* reader, const char16_t* 
 // first load: what a query naming href would lay out now.  Nothing is
 // loaded.  0 for a NULL handle or an href that names no item.
 LUMENO_API int32_t EpubReader_getPendingCount(EpubReader* reader, const char16_t* href);
+// Whether the host could not deliver the document of the item of href when
+// it was last asked for it (damaged, or over the size of any book's): the
+// item keeps its place in the spine but takes no pages.  The items up to it
+// that still wait since an open are loaded first, as for any query naming
+// an item.  False for a NULL handle or an href that names no item.
+LUMENO_API bool EpubReader_isContentRefused(EpubReader* reader, const char16_t* href);
+// How many such refused items lie in the spine between the items holding
+// two book pages (in either order), not counting those two: the parts of
+// the book a move from one page to the other passes over.  A page below 0
+// stands before the first item, one at or past the page count after the
+// last.  Nothing is loaded.  0 for a NULL handle.
+LUMENO_API int32_t EpubReader_countRefusedBetween(EpubReader* reader, int32_t firstPage, int32_t lastPage);
 // Whether href names an item of the spine, as the queries naming an item
 // by href find it.  Nothing is loaded.  False for a NULL handle.
 LUMENO_API bool EpubReader_hasContent(EpubReader* reader, const char16_t* href);
@@ -386,7 +398,8 @@ LUMENO_API void EpubReader_drawContentSelectionBox(EpubReader* reader, const cha
 // ---- Search ----
 
 // Searches every item (its bytes fetched again, loaded or not) and returns
-// the total number of hits; items the host refuses are skipped.  Hits reach
+// the total number of hits; items the host refuses are skipped, and known as
+// refused from then on (EpubReader_isContentRefused).  Hits reach
 // hit with the item's path and the item's own pages and indexes.
 LUMENO_API int32_t EpubReader_search(EpubReader* reader, const char16_t* text, EpubSearchHitCallback hit,
                                      void* userData);

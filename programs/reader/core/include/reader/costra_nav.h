@@ -105,6 +105,9 @@ class COstraNav {
   // Whether the book has a content file of that name, asked without laying
   // anything out; books whose places name no content file have none.
   virtual bool HasContent(std::u16string_view) { return false; }
+  // Whether the book could not read that content file (damaged): it keeps
+  // its place in the book but has no pages to show.
+  virtual bool IsContentRefused(std::u16string_view) { return false; }
   virtual std::u16string GetContentByPage(PageIndex page) = 0;
   // Where a page of a content file starts and ends.
   virtual Utf8Offset GetContentObjectIndexUTF8(std::u16string_view contentFile, PageInFile page) = 0;

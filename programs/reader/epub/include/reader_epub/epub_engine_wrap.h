@@ -89,6 +89,7 @@ class CEpubEngineWrap : public IEpubReader {
   const EpubNavMap* GetNavMap() override;
   int32_t Search(const char16_t* word, EpubSearchHitCallback hit, void* userData) override;
   void ClearSearchDatas() override;
+  bool IsContentRefused(std::u16string_view contentFile) override;
   bool GetSentence(int32_t page, int32_t objectIndex, int32_t ignored, EpubSentence& sentence) override;
 
   // Opens the book and lays out its first content file only; the others
@@ -100,6 +101,17 @@ class CEpubEngineWrap : public IEpubReader {
   bool ContentRefused() const { return contentRefused_; }
   // Whether what the open left out was larger than the engine takes.
   bool ContentTooLarge() const { return contentTooLarge_; }
+  // Whether a content file left out so far (at the open or since) was
+  // larger than the engine takes, rather than damaged.
+  bool RefusedForSize() const;
+  // How many content files the book could not read lie between the content
+  // files of two pages (in either order), those two not counted: what a
+  // move from one to the other passes over.  A page below 0 stands before
+  // the book, one at or past the page count after it.
+  int32_t RefusedContentBetween(int32_t firstPage, int32_t lastPage);
+  // Called when a search passed over a content file the book could not
+  // read: its hits leave that file out.
+  void SetRefusalNotice(std::function<void()> notice) { refusalNotice_ = std::move(notice); }
   // Whether the book file is there but is no readable archive (cut short,
   // damaged); false for a file that is missing.
   bool ArchiveDamaged() const { return archiveDamaged_; }
@@ -191,6 +203,7 @@ class CEpubEngineWrap : public IEpubReader {
   std::unique_ptr<lumeno::EpubEntryStore> entries_;
   LayoutRequest layout_;
   LoadProgressRelay progress_;
+  std::function<void()> refusalNotice_;
   EpubReader* reader_ = nullptr;
   int32_t pageCount_ = 0;
   bool contentRefused_ = false;

@@ -193,6 +193,13 @@ class CEpubFamilyPlayer : public COstra {
   // pages).
   bool PairsFreely(int32_t page);
   void RecountPages();
+  // Tells, once an open, that a part of the book's text could not be read
+  // (damaged, or larger than the engine takes), with the way to a fresh
+  // download; whether it told now.
+  bool TellUnreadable();
+  // Whether the turn `where` from the shown pages passes over, or runs
+  // into past the book's end, a content file the book could not read.
+  bool TurnPassesRefused(const Destination::Where& where);
   void RelayoutKeepingPosition(Relayout kind, std::optional<MarkablePosition> place);
   // The pages holding a reading position, laid out.
   void ShowPosition(MarkablePosition position);
@@ -273,6 +280,7 @@ class CEpubFamilyPlayer : public COstra {
   int32_t spreadOrigin_ = 0;
   int32_t pageCount_ = 0;
   int32_t openFailure_ = 0;
+  bool unreadableTold_ = false;  // TellUnreadable told in this open
   MarkablePosition totalPositions_;
   RECT selectionRect_{};
   std::unique_ptr<ReadInfoContext> notes_;

@@ -65,6 +65,8 @@ struct EpubReaderApi {
   decltype(&EpubReader_drawSelectionBox) drawSelectionBox;
   decltype(&EpubReader_hasContent) hasContent;
   decltype(&EpubReader_getPendingCount) getPendingCount;
+  decltype(&EpubReader_isContentRefused) isContentRefused;
+  decltype(&EpubReader_countRefusedBetween) countRefusedBetween;
 };
 
 // The table over libIlvane.so.
