@@ -578,6 +578,21 @@ TEST(KeptNoteChanges, AnOpenWhileTheThreadWritesAKeptChangeThatMeetsDamageEnds) 
 
 namespace {
 
+size_t threadCount() {
+  size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+  return count;
+}
+
+// Releases the table and waits until the library's writer of kept changes
+// has ended: it ends by itself once nothing waits, and may still be telling
+// a file it set aside after that file left its name; the test's home must
+// outlive it.
+void releaseAndWaitForTheWriter(Shelvane_Tag* table, size_t threadsBefore) {
+  table->release(table);
+  ASSERT_TRUE(waitForState([&] { return threadCount() <= threadsBefore; }, pause20ms));
+}
+
 // A kept file cut at any byte (a program killed while appending, a disk
 // that lost its end): the lines whole before the cut are written, the cut
 // one is not, nothing is left under the name and nothing is set aside.
@@ -617,9 +632,10 @@ TEST(KeptNoteChanges, AKeptFileCutAnywhereWritesTheLinesWholeBeforeTheCut) {
     SCOPED_TRACE(cut);
     std::filesystem::copy_file(notesCopy, notesFile(), std::filesystem::copy_options::overwrite_existing);
     writeFile(keptChangesFile(), whole.substr(0, cut));
+    const size_t threads = threadCount();
     Shelvane_Tag* table = Shelvane_new();
     ASSERT_TRUE(waitForState([] { return !std::filesystem::exists(keptChangesFile()); }, pause20ms));
-    table->release(table);
+    releaseAndWaitForTheWriter(table, threads);
     for (size_t line = 0; line < ends.size(); ++line)
       EXPECT_EQ(NoteRows(written[line]), cut >= ends[line] ? 1 : 0) << "line " << line;
     EXPECT_EQ(SetAsideKeptFiles(), 0u);
@@ -627,9 +643,10 @@ TEST(KeptNoteChanges, AKeptFileCutAnywhereWritesTheLinesWholeBeforeTheCut) {
 
   const std::string unended = whole + std::string(size_t(300) << 10, 'x');
   writeFile(keptChangesFile(), unended);
+  const size_t threads = threadCount();
   Shelvane_Tag* table = Shelvane_new();
   ASSERT_TRUE(waitForState([] { return !std::filesystem::exists(keptChangesFile()); }, pause20ms));
-  table->release(table);
+  releaseAndWaitForTheWriter(table, threads);
   ASSERT_EQ(SetAsideKeptFiles(), 1u);
   for (const auto& entry : std::filesystem::directory_iterator(keptChangesFile().parent_path())) {
     if (entry.path().filename().string().starts_with(keptChangesFile().filename().string() + ".damaged-")) {
