@@ -76,6 +76,17 @@ class StoreFaults : public ::testing::Test {
   std::vector<std::u16string> viewToast() {
     return view().toast() && view().toast()->isVisible() ? view().toast()->lines() : std::vector<std::u16string>{};
   }
+  // The shown list may fill in page by page: waits for the book's entry.
+  // Its place in the list, or -1 when it never came.
+  int shownIndexOf(std::u16string_view bookNum) {
+    int index = -1;
+    testing::waitUntil([&] {
+      for (size_t i = 0; i < view().items().size(); ++i)
+        if (view().items()[i] && view().items()[i]->getBookNum() == bookNum) index = static_cast<int>(i);
+      return index >= 0;
+    });
+    return index;
+  }
   std::filesystem::path bookFolder() { return toNativePath(window_->getShelf()->getRegistry()->getBookFolder()); }
   bool partFilesLeft() {
     std::error_code error;
@@ -166,13 +177,8 @@ TEST_F(StoreFaults, ACutBookDownloadIsReportedAndTheRetryCompletesIt) {
   if (!view().adultView()) view().onAdultSwitch();
   const auto before = libraryRows(library());
   const int32_t booksBefore = library().getAllBookCount();
-  // The shown list may fill in page by page: wait for the book's entry.
-  int index = -1;
-  ASSERT_TRUE(testing::waitUntil([&] {
-    for (size_t i = 0; i < view().items().size(); ++i)
-      if (view().items()[i] && view().items()[i]->getBookNum() == u"100000001") index = static_cast<int>(i);
-    return index >= 0;
-  }));
+  const int index = shownIndexOf(u"100000001");
+  ASSERT_GE(index, 0);
   const FW::RefPtr<BookDTO> entry = view().items()[index];
   ASSERT_EQ(entry->getDownloadTime(), 0);
   const std::u16string title = entry->getTitle();
@@ -221,12 +227,8 @@ TEST_F(StoreFaults, ACutBookDownloadIsReportedAndTheRetryCompletesIt) {
 TEST_F(StoreFaults, ADownloadTheBooksFolderRefusesIsToldByItsCause) {
   openWindowOverTheLibrary();
   if (!view().adultView()) view().onAdultSwitch();
-  int index = -1;
-  ASSERT_TRUE(testing::waitUntil([&] {
-    for (size_t i = 0; i < view().items().size(); ++i)
-      if (view().items()[i] && view().items()[i]->getBookNum() == u"100000001") index = static_cast<int>(i);
-    return index >= 0;
-  }));
+  const int index = shownIndexOf(u"100000001");
+  ASSERT_GE(index, 0);
   const FW::RefPtr<BookDTO> entry = view().items()[index];
   const std::filesystem::path finished = bookFolder() / "10000000101.qzb";
   const std::filesystem::path partPlace = bookFolder() / "10000000101.qzb.unlisted.part";
