@@ -32,21 +32,24 @@ fs::path canonicalOrEmpty(const fs::path& path) {
   return error ? fs::path() : canonical;
 }
 
-std::vector<fs::path> deletionRoots() {
+fs::path bookFolder() { return lumeno::toNativePath(VantiroRegistry::create()->getBookFolder()); }
+
+std::vector<fs::path> canonicalRoots(std::initializer_list<fs::path> folders) {
   std::vector<fs::path> roots;
-  for (const fs::path& root :
-       {library_files::libraryFolder(), lumeno::toNativePath(VantiroRegistry::create()->getBookFolder())}) {
+  for (const fs::path& root : folders) {
     fs::path canonical = canonicalOrEmpty(root);
     if (!canonical.empty() && canonical.has_relative_path()) roots.push_back(std::move(canonical));
   }
   return roots;
 }
 
+std::vector<fs::path> deletionRoots() { return canonicalRoots({library_files::libraryFolder(), bookFolder()}); }
+
 // True when `path` is a root or lies below one (`strictly`: below only).
-bool insideRoots(const fs::path& path, bool strictly) {
+bool insideRoots(const fs::path& path, bool strictly, const std::vector<fs::path>& roots = deletionRoots()) {
   const fs::path canonical = canonicalOrEmpty(path);
   if (canonical.empty()) return false;
-  for (const fs::path& root : deletionRoots()) {
+  for (const fs::path& root : roots) {
     auto [rootEnd, pathAt] = std::mismatch(root.begin(), root.end(), canonical.begin(), canonical.end());
     if (rootEnd == root.end() && (!strictly || pathAt != canonical.end())) return true;
   }
@@ -131,12 +134,12 @@ void Shelvane::deleteFilesNoRowLists(const FileDeletions& files, const std::vect
   std::vector<fs::path> doomed;
   for (const fs::path& file : files) {
     const std::string stem = stemOf(file);
-    // The record is ours, but a file it names is checked as a row's name
-    // is: a store number's file inside the book folder or the library
-    // folder, never a folder.
+    // The record is ours, but what it names is checked all the same: a
+    // store number's file inside the book folder, never a folder (the
+    // library's own files lie beside the record).
     std::error_code error;
     if (!lumeno::isStoreNumber(lumeno::utf8ToUtf16(stem)) || listedStems.contains(stem) ||
-        !file.has_parent_path() || !insideRoots(file.parent_path(), false) ||
+        !file.has_parent_path() || !insideRoots(file.parent_path(), false, canonicalRoots({bookFolder()})) ||
         fs::is_directory(fs::symlink_status(file, error)))
       continue;
     doomed.push_back(file);

@@ -273,7 +273,7 @@ TEST_F(CutShelfDelete, ARecordThatDoesNotReadOrNamesForeignFilesDeletesNothingOf
       {"an unknown escape", "bookshelf-delete 1\nshelf %SHELF%\nname 지울\\q책장\nfile %BOOK%\nend\n", false},
       {"foreign files only",
        "bookshelf-delete 1\nshelf %SHELF%\nname 지울 책장\nfile %OUTSIDE%\nfile %NOTES%\nfile %FOLDER%\nfile "
-       "%UP%\nfile %SECOND%\nend\n",
+       "%UP%\nfile %LIBRARY%\nfile %SECOND%\nend\n",
        true},
   };
   for (const Case& c : cases) {
@@ -299,6 +299,8 @@ TEST_F(CutShelfDelete, ARecordThatDoesNotReadOrNamesForeignFilesDeletesNothingOf
     put("%OUTSIDE%", outside.string());
     put("%NOTES%", notes.string());
     put("%SECOND%", secondOrphan.string());
+    const fs::path list = lumeno::toNativePath(library_files::libraryFile(library_files::kDownloadFile));
+    put("%LIBRARY%", list.string());
     put("%FOLDER%", (books / "B00000007001.dir").string());
     put("%UP%", (books / ".." / "B00000001001.bpub").string());
     lumeno::testing::writeFile(home.path() / "B00000001001.bpub", "above the books");
@@ -315,6 +317,7 @@ TEST_F(CutShelfDelete, ARecordThatDoesNotReadOrNamesForeignFilesDeletesNothingOf
     EXPECT_TRUE(fs::exists(notes));
     EXPECT_TRUE(fs::exists(books / "B00000007001.dir"));
     EXPECT_TRUE(fs::exists(home.path() / "B00000001001.bpub"));
+    EXPECT_TRUE(fs::exists(list));
   }
 }
 
