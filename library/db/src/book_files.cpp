@@ -59,7 +59,7 @@ bool insideRoots(const fs::path& path, bool strictly, const std::vector<fs::path
 // The non-directory entries of the folder of `bookPath` whose names
 // `matches` accepts, once the folder is known to be ours.  The folder is
 // the one holding the book's file as it lies on disk, so a folder whose
-// name holds "\\" is never mistaken for the folders the same text would
+// name holds "\" is never mistaken for the folders the same text would
 // name when taken apart.
 template <class Matches>
 std::vector<fs::path> matchingFiles(std::u16string_view bookPath, Matches&& matches) {

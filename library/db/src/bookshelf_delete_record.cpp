@@ -117,7 +117,7 @@ std::optional<BookshelfDeleteRecord> parse(std::string_view text) {
       record.downloadIds.push_back(*id);
     } else if (key == "name" || key == "file") {
       const std::optional<std::string> text = unescaped(value);
-      if (!text || text->empty()) return std::nullopt;
+      if (!text || (key == "file" && text->empty())) return std::nullopt;
       if (key == "file") {
         record.files.emplace_back(*text);
       } else {

@@ -177,7 +177,15 @@ bool Shelvane::updateBookshelf(BookshelfDTO* shelf) {
 
 bool Shelvane::deleteBookshelf(BookshelfDTO* shelf, bool* booksRemoved) {
   if (!shelf) return false;
+  if (booksRemoved) *booksRemoved = false;
   const std::lock_guard deletes(bookshelfDeletes_);
+  // A delete of this shelf that a kill cut is finished first: its record
+  // names files no row lists any more, which this delete would not find.
+  for (const library_files::BookshelfDeleteRecord& left : library_files::leftBookshelfDeletes().records) {
+    if (left.shelfId != shelf->getId()) continue;
+    if (!finishBookshelfDelete(left)) return false;
+    library_files::removeBookshelfDeleteRecord(left.shelfId);
+  }
   FileDeletions files;
   bool rowsRemoved = false;
   // The shelf's own row is taken first and exclusively: a program holding

@@ -322,33 +322,45 @@ TEST_F(CutShelfDelete, ARecordThatDoesNotReadOrNamesForeignFilesDeletesNothingOf
 }
 
 // A left delete whose shelf's row another program holds is kept, told as
-// that hold, and finished by a later call once the file frees.
+// that hold, and finished by a later call once the file frees; the
+// person's new delete of the shelf, still shown, finishes it first or is
+// refused whole, so the files the first one named are never forgotten.
 TEST_F(CutShelfDelete, AHeldShelvesFileKeepsTheDeleteForALaterCall) {
-  makeLibrary();
-  const pid_t child = lumeno::testing::inChild([&] {
-    killAt = KillAt::ShelfCommit;
+  for (const bool deletedAgain : {false, true}) {
+    SCOPED_TRACE(deletedAgain ? "the shelf deleted again" : "the next start");
+    makeLibrary();
+    const pid_t child = lumeno::testing::inChild([&] {
+      killAt = KillAt::ShelfCommit;
+      const FW::RefPtr<Shelvane> library = Shelvane::create();
+      library->deleteBookshelf(library->selectBookshelfById(doomedShelf).get());
+      return 0;
+    });
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
     const FW::RefPtr<Shelvane> library = Shelvane::create();
-    library->deleteBookshelf(library->selectBookshelfById(doomedShelf).get());
-    return 0;
-  });
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status));
-  const FW::RefPtr<Shelvane> library = Shelvane::create();
-  {
-    lumeno::testing::HeldSqliteFile holder(
-        lumeno::toNativePath(library_files::libraryFile(library_files::kBookshelfFile)),
-        lumeno::testing::HeldSqliteFile::Hold::Exclusive);
-    ASSERT_TRUE(holder.held()) << "is sqlite3 installed?";
-    const BusyWait aTry(100, BusyWait::HeldMemory::Ignored);
-    EXPECT_FALSE(library->finishInterruptedBookshelfDeletes().has_value());
-    EXPECT_EQ(lastSQLiteFailure(), SQLiteFailure::Busy);
-    EXPECT_EQ(recordsLeft().size(), 1u);
+    const FW::RefPtr<BookshelfDTO> shelf = library->selectBookshelfById(doomedShelf);
+    ASSERT_TRUE(shelf);
+    const auto finish = [&] {
+      return deletedAgain ? library->deleteBookshelf(shelf.get()) : library->finishInterruptedBookshelfDeletes() == 1;
+    };
+    {
+      lumeno::testing::HeldSqliteFile holder(
+          lumeno::toNativePath(library_files::libraryFile(library_files::kBookshelfFile)),
+          lumeno::testing::HeldSqliteFile::Hold::Exclusive);
+      ASSERT_TRUE(holder.held()) << "is sqlite3 installed?";
+      const BusyWait aTry(100, BusyWait::HeldMemory::Ignored);
+      EXPECT_FALSE(finish());
+      EXPECT_EQ(lastSQLiteFailure(), SQLiteFailure::Busy);
+      EXPECT_EQ(recordsLeft().size(), 1u);
+      for (const fs::path& file : doomedFiles) EXPECT_TRUE(fs::exists(file)) << file;
+    }
+    EXPECT_TRUE(finish());
+    EXPECT_FALSE(library->selectBookshelfById(doomedShelf));
+    for (const fs::path& file : doomedFiles) EXPECT_FALSE(fs::exists(file)) << file;
+    for (const fs::path& file : keptFiles) EXPECT_TRUE(fs::exists(file)) << file;
+    EXPECT_TRUE(recordsLeft().empty());
   }
-  EXPECT_EQ(library->finishInterruptedBookshelfDeletes(), std::optional<int32_t>(1));
-  EXPECT_FALSE(library->selectBookshelfById(doomedShelf));
-  for (const fs::path& file : doomedFiles) EXPECT_FALSE(fs::exists(file)) << file;
-  EXPECT_TRUE(recordsLeft().empty());
 }
 
 }  // namespace

@@ -112,7 +112,9 @@ class Shelvane : public FW::RefCounted<Shelvane> {
   // deleteBookList does), all or nothing: false when nothing was removed,
   // or, should the shelf's own row fail to go after its books' rows went
   // (a disk failing), when the shelf stands empty; `booksRemoved` then
-  // tells that its books went.
+  // tells that its books went.  A delete of the shelf that a kill cut is
+  // finished first (finishInterruptedBookshelfDeletes); when it cannot be,
+  // nothing is removed.
   bool deleteBookshelf(BookshelfDTO* shelf, bool* booksRemoved = nullptr);
   // Finishes the shelves' deletes a kill cut (bookshelf_delete_record.h):
   // a delete whose books' rows were removed takes the shelf's row, if it
