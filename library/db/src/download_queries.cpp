@@ -3,6 +3,8 @@
 // binding of download columns that the book and entry queries share.
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include "binder.h"
 #include "db/download_dao.h"
 #include "db/sqlite.h"
@@ -254,6 +256,41 @@ DTOListPtr<DownloadDTO> DownloadDAO::selectFileRowsWithoutEntry() {
       u"select * from download where file_name is not null and file_name <> '' and id not in (select download_id "
       u"from book) and id not in (select download_id from series) and id not in (select download_id from serial)",
       [](SQLiteStatement&) {});
+}
+
+std::optional<int32_t> DownloadDAO::countDownloadsOf(std::span<const int32_t> ids) {
+  // Ids bound into one statement.
+  constexpr size_t kIdsPerStatement = 500;
+  return run([&](SQLiteDatabase& db) -> std::optional<int32_t> {
+    int32_t count = 0;
+    for (size_t first = 0; first < ids.size(); first += kIdsPerStatement) {
+      const std::span<const int32_t> part = ids.subspan(first, std::min(kIdsPerStatement, ids.size() - first));
+      std::u16string sql = u"select count(*) from download where id in (?";
+      for (size_t i = 1; i < part.size(); ++i) sql += u",?";
+      forgetSQLiteFailure();
+      SQLiteStatement* statement = db.compileStatement(sql + u")");
+      if (!statement) return std::nullopt;
+      Binder binder(*statement);
+      for (const int32_t id : part) binder.integer(id);
+      count += statement->simpleQueryForLong();
+      if (lastSQLiteFailure() != SQLiteFailure::None) return std::nullopt;
+    }
+    return count;
+  });
+}
+
+std::optional<std::vector<std::u16string>> DownloadDAO::selectFileNames() {
+  return run([&](SQLiteDatabase& db) -> std::optional<std::vector<std::u16string>> {
+    SQLiteStatement* statement = db.compileStatement(u"select file_name from download where file_name <> ''");
+    if (!statement) return std::nullopt;
+    SQLiteResultSet& rows = *statement->query();
+    std::vector<std::u16string> names;
+    for (bool row = rows.moveToFirst(); row; row = rows.moveToNext()) names.push_back(rows.getString(0));
+    const bool read = rows.getLastCode() == SQLITE_DONE;
+    rows.close();
+    if (!read) return std::nullopt;
+    return names;
+  });
 }
 
 int32_t DownloadDAO::getRecentReadCount(bool adultAllowed) {

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <limits>
 #include <span>
 
+#include "db/bookshelf_delete_record.h"
 #include "db/library_files.h"
 #include "db/library_recovery.h"
 #include "db/sqlite.h"
@@ -175,6 +177,15 @@ bool Shelvane::updateBookshelf(BookshelfDTO* shelf) {
 
 bool Shelvane::deleteBookshelf(BookshelfDTO* shelf, bool* booksRemoved) {
   if (!shelf) return false;
+  if (booksRemoved) *booksRemoved = false;
+  const std::lock_guard deletes(bookshelfDeletes_);
+  // A delete of this shelf that a kill cut is finished first: its record
+  // names files no row lists any more, which this delete would not find.
+  for (const library_files::BookshelfDeleteRecord& left : library_files::leftBookshelfDeletes().records) {
+    if (left.shelfId != shelf->getId()) continue;
+    if (!finishBookshelfDelete(left)) return false;
+    library_files::removeBookshelfDeleteRecord(left.shelfId);
+  }
   FileDeletions files;
   bool rowsRemoved = false;
   // The shelf's own row is taken first and exclusively: a program holding
@@ -183,25 +194,75 @@ bool Shelvane::deleteBookshelf(BookshelfDTO* shelf, bool* booksRemoved) {
   // shelf's row from going with them.
   const bool deleted = bookshelf_->runBatch(
       [&] {
+        const FW::RefPtr<BookshelfDTO> stored = bookshelf_->selectBookshelfById(shelf->getId());
         if (!bookshelf_->deleteBookshelf(shelf->getId())) return false;
         rowsRemoved = download_->runBatch([&] {
           files.clear();
+          DTOList<DownloadDTO> removed;
           // A read that fails inside the batch undoes the batch.
           const int32_t count = download_->getBookCount(shelf->getId(), true);
-          if (count <= 0) return true;
-          auto books = download_->selectBookList(shelf->getId(), DownloadDAO::kAllBooks, true,
-                                                 sortOptionTable()[kDefaultSortIndex], sortDirectionTable()[0], 0,
-                                                 count);
-          if (books) removeRowsOf(DTOList<DownloadDTO>(books->begin(), books->end()), files);
-          return true;
+          if (count > 0) {
+            auto books = download_->selectBookList(shelf->getId(), DownloadDAO::kAllBooks, true,
+                                                   sortOptionTable()[kDefaultSortIndex], sortDirectionTable()[0], 0,
+                                                   count);
+            if (books) {
+              removed.assign(books->begin(), books->end());
+              removeRowsOf(removed, files);
+            }
+          }
+          // Kept before the rows go: a kill from here to the files' removal
+          // leaves the next start to finish the delete.
+          return library_files::writeBookshelfDeleteRecord(
+              {shelf->getId(), stored ? stored->getName() : std::u16string(), downloadIdsOf(removed), files});
         });
         return rowsRemoved;
       },
       SQLiteDatabase::Lock::Exclusive);
   // A file goes only once no row names it any more.
   if (rowsRemoved) deleteFiles(files);
+  // Whatever became of it, the delete ended here and was told as it ended.
+  library_files::removeBookshelfDeleteRecord(shelf->getId());
   if (booksRemoved) *booksRemoved = rowsRemoved;
   return deleted;
+}
+
+std::optional<int32_t> Shelvane::finishInterruptedBookshelfDeletes() {
+  const std::lock_guard deletes(bookshelfDeletes_);
+  const library_files::LeftBookshelfDeletes left = library_files::leftBookshelfDeletes();
+  // Nothing is deleted for a record that does not read.
+  for (const std::filesystem::path& record : left.unreadable) library_files::giveUpBookshelfDeleteRecord(record);
+  int32_t finished = 0;
+  for (const library_files::BookshelfDeleteRecord& record : left.records) {
+    if (!finishBookshelfDelete(record)) return std::nullopt;
+    library_files::removeBookshelfDeleteRecord(record.shelfId);
+    ++finished;
+  }
+  return finished;
+}
+
+bool Shelvane::finishBookshelfDelete(const library_files::BookshelfDeleteRecord& record) {
+  forgetSQLiteFailure();
+  const std::optional<int32_t> standing = download_->countDownloadsOf(record.downloadIds);
+  if (!standing) return false;
+  // The books' rows never went: nothing of the delete was done, and the
+  // shelf stays with its books.
+  if (*standing > 0) return true;
+  const bool shelfGone = bookshelf_->runBatch(
+      [&] {
+        const FW::RefPtr<BookshelfDTO> shelf = bookshelf_->selectBookshelfById(record.shelfId);
+        if (lastSQLiteFailure() != SQLiteFailure::None) return false;
+        return !shelf || shelf->getName() != record.shelfName || bookshelf_->deleteBookshelf(record.shelfId);
+      },
+      SQLiteDatabase::Lock::Exclusive);
+  if (!shelfGone) return false;
+  // The rows are looked at and the files removed under the list's write
+  // lock: no download names one of the files in between.
+  return download_->runBatch([&] {
+    const std::optional<std::vector<std::u16string>> listed = download_->selectFileNames();
+    if (!listed) return false;
+    deleteFilesNoRowLists(record.files, *listed);
+    return true;
+  });
 }
 
 bool Shelvane::moveBooksToNamedBookshelf(std::u16string_view shelfName, std::span<const int32_t> downloadIds) {
@@ -209,11 +270,13 @@ bool Shelvane::moveBooksToNamedBookshelf(std::u16string_view shelfName, std::spa
   return moveBooksToBookshelf(shelf ? shelf->getId() : 0, downloadIds);
 }
 
-void Shelvane::deleteOwnFiles(const DownloadDTO& record) {
-  if (record.getFileName().empty()) return;
+void Shelvane::deleteOwnFiles(const DownloadDTO& record) { deleteFiles(ownFilesOf(record)); }
+
+Shelvane::FileDeletions Shelvane::ownFilesOf(const DownloadDTO& record) {
+  if (record.getFileName().empty()) return {};
   const std::u16string& prefix =
       record.getItemClass() == DownloadDTO::kSerialGroup ? record.getSerialNum() : record.getBookNum();
-  deleteFilesOfBook(prefix, record.getSplitNum(), record.getFileType(), record.getFileName(), true);
+  return filesOfBook(prefix, record.getSplitNum(), record.getFileType(), record.getFileName(), true);
 }
 
 void Shelvane::deleteGroupEntries(const DownloadDTO& head, FileDeletions& files) {
@@ -222,7 +285,8 @@ void Shelvane::deleteGroupEntries(const DownloadDTO& head, FileDeletions& files)
       if (auto entries = download_->selectSerialsBySerialNum(head.getSerialNum())) {
         for (const auto& entry : *entries)
           if (!entry->getFileName().empty())
-            files.push_back([entry] { deleteBookFiles(entry->getSerialNum(), entry->getFileName(), true); });
+            std::ranges::copy(bookFilesWithPrefix(entry->getSerialNum(), entry->getFileName()),
+                              std::back_inserter(files));
         const auto ids = downloadIdsOf(*entries);
         download_->deleteSerialList(ids);
         download_->deleteDownloadList(ids);
@@ -236,7 +300,8 @@ void Shelvane::deleteGroupEntries(const DownloadDTO& head, FileDeletions& files)
       if (entries) {
         for (const auto& entry : *entries)
           if (!entry->getFileName().empty())
-            files.push_back([entry] { deleteBookFiles(entry->getBookNum(), entry->getFileName(), true); });
+            std::ranges::copy(bookFilesWithPrefix(entry->getBookNum(), entry->getFileName()),
+                              std::back_inserter(files));
         const auto ids = downloadIdsOf(*entries);
         download_->deleteSeriesList(ids);
         download_->deleteDownloadList(ids);
@@ -293,14 +358,10 @@ void Shelvane::removeRowsOf(const DTOList<DownloadDTO>& records, FileDeletions& 
     } else {
       deleteGroupEntries(*record, files);
     }
-    files.push_back([record] { deleteOwnFiles(*record); });
+    std::ranges::copy(ownFilesOf(*record), std::back_inserter(files));
   }
   download_->deleteBookByDownloadIdList(ids);
   download_->deleteDownloadList(ids);
-}
-
-void Shelvane::deleteFiles(const FileDeletions& files) {
-  for (const auto& deletion : files) deletion();
 }
 
 void Shelvane::updateFileCount(int32_t bookId) {

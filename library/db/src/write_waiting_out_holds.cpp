@@ -30,3 +30,10 @@ bool writeWaitingOutHolds(const std::function<bool()>& write, const std::functio
       return false;
   }
 }
+
+bool writeWaitingOutEveryHold(const std::function<bool()>& write, const std::function<bool()>& stopped) {
+  bool written = writeWaitingOutHolds(write, stopped);
+  while (!written && lastSQLiteFailure() == SQLiteFailure::Busy && !stopped())
+    written = writeWaitingOutHolds(write, stopped);
+  return written;
+}

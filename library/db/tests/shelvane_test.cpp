@@ -548,6 +548,27 @@ TEST_F(Deletion, DeletingAShelfDeletesItsBooks) {
   EXPECT_FALSE(exists(oneVolume->getFileName()));
 }
 
+// The delete keeps a record of itself before its books' rows go; one that
+// cannot be kept (here a folder stands in its place) refuses the delete
+// whole, told as a failed write.
+TEST_F(Deletion, AShelfDeleteThatCannotKeepItsRecordRemovesNothing) {
+  fill();
+  const fs::path record = library_files::libraryFolder() / ("bookshelf-delete-" + std::to_string(shelfId));
+  fs::create_directories(record / "in the way");
+  auto shelf = shelvane->selectBookshelfById(shelfId);
+  const int32_t books = shelvane->getBookCount(shelfId, true);
+  bool booksRemoved = true;
+  forgetSQLiteFailure();
+  EXPECT_FALSE(shelvane->deleteBookshelf(shelf.get(), &booksRemoved));
+  EXPECT_FALSE(booksRemoved);
+  EXPECT_EQ(lastSQLiteFailure(), SQLiteFailure::Other);
+  EXPECT_TRUE(shelvane->selectBookshelfById(shelfId));
+  EXPECT_EQ(shelvane->getBookCount(shelfId, true), books);
+  EXPECT_TRUE(exists(single[0]->getFileName()));
+  EXPECT_TRUE(exists(episodes[2]->getFileName()));
+  EXPECT_TRUE(fs::exists(record / "in the way"));
+}
+
 TEST_F(Library, FreeBooksAreRegisteredOnce) {
   addBook({.bookNum = u"B00000050", .title = u"이미 있는 책"});
   auto books = std::make_unique<DTOList<BookDTO>>();

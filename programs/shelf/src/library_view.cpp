@@ -51,7 +51,10 @@ CSub1Dlg::CSub1Dlg(QWidget* parent, CMainDlg* owner, FW::RefPtr<shelf::VantiroSh
       writes_(std::make_unique<LibraryWrites>(ui::WindowPoster(this))),
       shelfMend_(std::make_unique<BooksOnNoShelfMend>(
           shelf_->getLibraryRef(), ui::WindowPoster(this),
-          [this](int32_t moved, SQLiteFailure cause) { onBooksOnNoShelfMended(moved, cause); })) {
+          [this](int32_t moved, SQLiteFailure cause) { onBooksOnNoShelfMended(moved, cause); })),
+      deleteFinish_(std::make_unique<BookshelfDeleteFinish>(
+          shelf_->getLibraryRef(), ui::WindowPoster(this),
+          [this](int32_t finished, SQLiteFailure cause) { onBookshelfDeletesFinished(finished, cause); })) {
   runDialog_ = [](FramedDialog& dialog) { return dialog.exec(); };
   thumbnailMode_ = shelf_->getRegistry()->isThumbnailView();
   adultView_ = shelf_->getRegistry()->isAdultView();
@@ -216,6 +219,8 @@ void CSub1Dlg::readShelves() {
   // Books a merge, an import or a move left on no shelf (shelf 0, or one
   // that is gone) go to the default shelf now that the shelves are known.
   shelfMend_->start(shelf::VantiroShelf::defaultBookshelfId);
+  // A shelf's delete a kill cut is finished, as the person asked.
+  deleteFinish_->start();
   if (selectedShelfRow_ >= static_cast<int>(rows.size())) selectedShelfRow_ = 1;
   shelfList_->setEditMode(shelfEditMode_);
   shelfList_->setRows(std::move(rows));
@@ -411,6 +416,17 @@ void CSub1Dlg::onBooksOnNoShelfMended(int32_t moved, SQLiteFailure cause) {
   mendFailureTold_ = true;
   showToast(QString::fromStdU16String(
                 LibraryWriteFailureText(u"책장에 놓이지 않은 책을 기본책장으로 옮기지 못하였습니다.", cause)),
+            CToast::kRefusalDuration);
+}
+
+void CSub1Dlg::onBookshelfDeletesFinished(int32_t finished, SQLiteFailure cause) {
+  if (finished > 0) {
+    listsChanged_ = true;
+    return readAgain();
+  }
+  if (deleteFinishFailureTold_) return;
+  deleteFinishFailureTold_ = true;
+  showToast(QString::fromStdU16String(LibraryWriteFailureText(u"삭제하던 책장을 마저 삭제하지 못하였습니다.", cause)),
             CToast::kRefusalDuration);
 }
 

@@ -43,6 +43,7 @@
 #include "shelf/vantiro_shelf.h"
 #include "shelfapp/book_file_down_queue.h"
 #include "shelfapp/books_on_no_shelf_mend.h"
+#include "shelfapp/bookshelf_delete_finish.h"
 #include "shelfapp/library_list_loader.h"
 #include "shelfapp/library_writes.h"
 
@@ -172,12 +173,15 @@ class CSub1Dlg : public QWidget, public BookFileDownOwner {
   // Marks `unread`, tells the person (unless a list is unread already) and
   // has the loader watch for the library to be readable again.
   void leftUnread(bool& unread, SQLiteFailure cause);
-  // Once the library is readable, or books were put on the default shelf:
+  // Once the library is readable, or books were put on the default shelf
+  // or a shelf's cut delete finished:
   // reads everything the view shows again (the shelves, their counts and
   // the highlighted shelf's list), or once the view is no longer busy.
   void readAgain();
   // A mend of the books on no shelf moved `moved` books, or failed.
   void onBooksOnNoShelfMended(int32_t moved, SQLiteFailure cause);
+  // Shelves' deletes a kill cut were finished, or their finishing failed.
+  void onBookshelfDeletesFinished(int32_t finished, SQLiteFailure cause);
   // After a list read that failed: the shelf highlighted and the controls
   // shown are those of the list still shown, and the row asked for is
   // kept for readAgain.
@@ -256,7 +260,8 @@ class CSub1Dlg : public QWidget, public BookFileDownOwner {
   bool booksUnread_ = false;
   // The library became readable while the view was busy.
   bool readAgainWanted_ = false;
-  // Books were put on the default shelf since the lists shown were read.
+  // Books were put on the default shelf, or a shelf's cut delete was
+  // finished, since the lists shown were read.
   bool listsChanged_ = false;
   // The shelf whose books the list shows, once one was read.
   std::optional<int32_t> listedShelfId_;
@@ -264,11 +269,14 @@ class CSub1Dlg : public QWidget, public BookFileDownOwner {
   std::optional<int> askedShelfRow_;
   // A failed mend of books on no shelf was told (once a run).
   bool mendFailureTold_ = false;
+  // A failed finish of a cut shelf's delete was told (once a run).
+  bool deleteFinishFailureTold_ = false;
   EntryList items_;
   size_t listCount_ = 0;
   std::unique_ptr<LibraryListLoader> listLoader_;
   std::unique_ptr<LibraryWrites> writes_;
   std::unique_ptr<BooksOnNoShelfMend> shelfMend_;
+  std::unique_ptr<BookshelfDeleteFinish> deleteFinish_;
   // The toast shows that a change is under way.
   bool changeShown_ = false;
   // Stores a sort choice in the settings once the list it asked for is on

@@ -19,6 +19,7 @@
 
 #include "book_file_down_dlg.h"
 #include "bookpackage/book_package.h"
+#include "db/bookshelf_delete_record.h"
 #include "db/library_files.h"
 #include "db/sqlite.h"
 #include "db/vantiro_registry.h"
@@ -916,6 +917,63 @@ TEST_F(LibraryViewTest, AShelfDeletedUnderAnotherProgramsHoldGoesWithItsBooksAnd
   EXPECT_FALSE(library().selectBookByBookFile(u"100000005", u"01", u"A"));
   EXPECT_FALSE(std::filesystem::exists(file));
   EXPECT_EQ(shelfRow(), -1);
+}
+
+// A shelf's delete that a kill cut after its book's rows went and before
+// the shelf's row did: the shelves' read finishes it, the shelf and the
+// book's file go.  A finish the library refuses is told once and left for
+// a later read of the shelves, which finishes it.
+TEST_F(LibraryViewTest, AShelfWhoseDeleteAKillCutGoesAtTheNextReadOfTheShelves) {
+  if (!view().adultView()) view().onAdultSwitch();
+  FW::RefPtr<BookDTO> entry;
+  ASSERT_NO_FATAL_FAILURE(downloadWinterForest(entry));
+  const std::filesystem::path file = toNativePath(entry->getFileName());
+  auto fourth = BookshelfDTO::create();
+  fourth->setName(u"넷째");
+  fourth->setSort(100);
+  ASSERT_TRUE(library().insertBookshelf(fourth.get()));
+  const auto shelfShown = [&] {
+    for (const auto& row : view().shelfList()->rows())
+      if (row->getName() == u"넷째") return true;
+    return false;
+  };
+  view().resetView(1);
+  ASSERT_TRUE(shelfShown());
+  // The state the kill left: the book's rows gone, its file on disk, the
+  // shelf standing empty, the delete's record beside the library.
+  ASSERT_TRUE(library_files::writeBookshelfDeleteRecord(
+      {fourth->getId(), fourth->getName(), {entry->getDownloadId()}, {file}}));
+  const auto changeShelves = [&](std::u16string_view list, std::u16string_view sql) {
+    const FW::RefPtr<SQLiteDatabase> db = SQLiteDatabase::create(library_files::libraryFile(list));
+    ASSERT_TRUE(db->open());
+    ASSERT_TRUE(db->execSQL(sql));
+    db->close();
+  };
+  changeShelves(library_files::kDownloadFile,
+                u"delete from book where download_id = " + utf8ToUtf16(std::to_string(entry->getDownloadId())));
+  changeShelves(library_files::kDownloadFile,
+                u"delete from download where id = " + utf8ToUtf16(std::to_string(entry->getDownloadId())));
+  changeShelves(library_files::kBookshelfFile,
+                u"create trigger refused before delete on bookshelf begin select raise(abort, 'no'); end");
+  if (view().toast()) view().toast()->hide();
+
+  view().resetView(1);
+  ASSERT_TRUE(testing::waitUntil([&] { return view().toast() && view().toast()->isVisible(); }));
+  EXPECT_EQ(view().toast()->lines(), splitToastLines(u"삭제하던 책장을 마저 삭제하지 못하였습니다.\n"
+                                                     u"디스크에 쓰는 중 오류가 났습니다.\n잠시 뒤 다시 시도해 주세요."));
+  testing::saveScreenshot(*window_, QStringLiteral("library-shelf-delete-finish-refused"));
+  EXPECT_TRUE(shelfShown());
+  EXPECT_TRUE(std::filesystem::exists(file));
+
+  changeShelves(library_files::kBookshelfFile, u"drop trigger refused");
+  view().toast()->hide();
+  view().resetView(1);
+  ASSERT_TRUE(testing::waitUntil([&] { return !shelfShown(); })) << "the cut delete was not finished";
+  EXPECT_FALSE(library().selectBookshelfById(fourth->getId()));
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_TRUE(library_files::leftBookshelfDeletes().records.empty());
+  EXPECT_FALSE(view().toast() && view().toast()->isVisible()) << "a finished delete is no failure";
+  testing::saveScreenshot(*window_, QStringLiteral("library-shelf-delete-finished"));
 }
 
 // Opening an audio book marks it read off the window's thread.  Under

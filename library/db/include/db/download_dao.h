@@ -120,6 +120,10 @@ class DownloadDAO : public FW::RefCounted<DownloadDAO>, public Sqlite3Help<Downl
                                                     std::u16string_view fileType, bool serial);
   // Rows naming a file that no book row, series entry or serial entry uses.
   DTOListPtr<DownloadDTO> selectFileRowsWithoutEntry();
+  // How many of the rows `ids` stand; nothing when the list could not be read.
+  std::optional<int32_t> countDownloadsOf(std::span<const int32_t> ids);
+  // The file every row names; nothing when the list could not be read.
+  std::optional<std::vector<std::u16string>> selectFileNames();
   // Rows read at least once that still name a file.
   int32_t getRecentReadCount(bool adultAllowed);
   DTOListPtr<DownloadDTO> selectRecentReadList(int32_t limit, bool adultAllowed);

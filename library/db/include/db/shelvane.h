@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "db/bookshelf.h"
+#include "db/bookshelf_delete_record.h"
 #include "db/damaged_database.h"
 #include "db/download_dao.h"
 #include "db/dto_list.h"
@@ -110,8 +112,19 @@ class Shelvane : public FW::RefCounted<Shelvane> {
   // deleteBookList does), all or nothing: false when nothing was removed,
   // or, should the shelf's own row fail to go after its books' rows went
   // (a disk failing), when the shelf stands empty; `booksRemoved` then
-  // tells that its books went.
+  // tells that its books went.  A delete of the shelf that a kill cut is
+  // finished first (finishInterruptedBookshelfDeletes); when it cannot be,
+  // nothing is removed.
   bool deleteBookshelf(BookshelfDTO* shelf, bool* booksRemoved = nullptr);
+  // Finishes the shelves' deletes a kill cut (bookshelf_delete_record.h):
+  // a delete whose books' rows were removed takes the shelf's row, if it
+  // still stands under its name, and the files it named that no row lists
+  // any more (a row written since keeps its file); a delete whose rows
+  // were never removed leaves the shelf whole with its books.  The number
+  // of deletes so finished, or no value when a file could not be read or
+  // written (lastSQLiteFailure() tells why, another program's hold
+  // included): what is not finished is finished by a later call.
+  std::optional<int32_t> finishInterruptedBookshelfDeletes();
   bool moveBooksToBookshelf(int32_t shelfId, std::span<const int32_t> downloadIds) {
     return download_->moveBooksToBookshelf(shelfId, downloadIds);
   }
@@ -418,13 +431,23 @@ class Shelvane : public FW::RefCounted<Shelvane> {
  private:
   Shelvane();
 
-  // File deletions made once the rows naming the files are gone.
-  using FileDeletions = std::vector<std::function<void()>>;
+  // The files deleted once the rows naming them are gone.
+  using FileDeletions = std::vector<std::filesystem::path>;
   // Removes the items' rows, their group's entries and the heads' counts
   // as deleteBookList does, and adds their files to `files`; on the
   // calling batch's connection, whose end tells whether it was all kept.
   void removeRowsOf(const DTOList<DownloadDTO>& records, FileDeletions& files);
   static void deleteFiles(const FileDeletions& files);
+  // Deletes those of `files` that no name of `listed` (rows' file names)
+  // lists, with the guards every deletion of book files has.
+  static void deleteFilesNoRowLists(const FileDeletions& files, const std::vector<std::u16string>& listed);
+  // The files deleteBookFiles and deleteFilesOfBook delete.
+  static FileDeletions bookFilesWithPrefix(std::u16string_view prefix, std::u16string_view path);
+  static FileDeletions filesOfBook(std::u16string_view bookNum, std::u16string_view splitNum,
+                                   std::u16string_view fileType, std::u16string_view path, bool allFiles);
+  // The finishing of one left delete (finishInterruptedBookshelfDeletes):
+  // false when a file was not read or written (lastSQLiteFailure()).
+  bool finishBookshelfDelete(const library_files::BookshelfDeleteRecord& record);
   // Makes `change` on the row and on its group entry's download row, in
   // one transaction: a group's row never shows what its volume did not.
   bool changeWithGroupHead(DownloadDTO& member, const std::function<bool(DownloadDTO&)>& change);
@@ -434,6 +457,7 @@ class Shelvane : public FW::RefCounted<Shelvane> {
   void detachEntry(const DownloadDTO& entry);
   // Deletes the record's own book file and its companions.
   static void deleteOwnFiles(const DownloadDTO& record);
+  static FileDeletions ownFilesOf(const DownloadDTO& record);
   // A series with exactly one volume shows as that volume.
   void showSingleVolumes(DTOList<BookDTO>& books);
 
@@ -443,4 +467,7 @@ class Shelvane : public FW::RefCounted<Shelvane> {
   FW::RefPtr<ReadInfoDAO> readInfo_;
   std::vector<library_files::DamagedFile> damagedFiles_;
   bool bookshelvesMadeAnew_ = false;
+  // A shelf's delete and the finishing of one a kill cut never run at once
+  // in this program (the shelf's only one that deletes shelves).
+  std::mutex bookshelfDeletes_;
 };

@@ -13,3 +13,8 @@
 // fails (one transaction), since it may run again.
 // True when it succeeded; otherwise lastSQLiteFailure() tells why.
 bool writeWaitingOutHolds(const std::function<bool()>& write, const std::function<bool()>& stopped);
+
+// The same for a write nobody waits for (a worker's): tries again for as
+// long as another program's hold lasts, until `write` succeeds, fails for
+// another cause or `stopped()` answers true.
+bool writeWaitingOutEveryHold(const std::function<bool()>& write, const std::function<bool()>& stopped);

@@ -31,11 +31,8 @@ void BooksOnNoShelfMend::run(int32_t defaultShelfId, std::stop_token stop) {
     moved = library_->putBooksOnNoShelfOn(defaultShelfId);
     return moved.has_value();
   };
-  // Nobody waits for it: it waits out another program's hold for as long
-  // as the hold lasts, try after try.
-  bool mended = writeWaitingOutHolds(mend, stopped);
-  while (!mended && lastSQLiteFailure() == SQLiteFailure::Busy && !stopped())
-    mended = writeWaitingOutHolds(mend, stopped);
+  // Nobody waits for it.
+  const bool mended = writeWaitingOutEveryHold(mend, stopped);
   if (stopped()) return;
   const SQLiteFailure cause = mended ? SQLiteFailure::None : lastSQLiteFailure();
   if (mended && *moved == 0) return;

@@ -1,0 +1,120 @@
+// A shelf's delete that a kill cut between its books' rows and the shelf's
+// row, finished off the window's thread: the finish waits for another
+// program's hold for as long as it lasts, and one the library refuses
+// comes back as its cause, the delete kept for a later start.
+#include "shelfapp/bookshelf_delete_finish.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "db/bookshelf_delete_record.h"
+#include "db/library_files.h"
+#include "db/vantiro_registry.h"
+#include "platform/paths.h"
+#include "testing/held_sqlite_file.h"
+#include "testing/scratch.h"
+
+namespace lumeno::shelfapp {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the finish answered, taken on the test's thread.
+struct Answers {
+  std::mutex mutex;
+  std::condition_variable arrived;
+  std::vector<std::pair<int32_t, SQLiteFailure>> given;
+
+  BookshelfDeleteFinish::Poster poster() {
+    return [this](std::function<void()> task) {
+      std::lock_guard lock(mutex);
+      task();
+      arrived.notify_all();
+    };
+  }
+  BookshelfDeleteFinish::Done done() {
+    return [this](int32_t finished, SQLiteFailure cause) { given.emplace_back(finished, cause); };
+  }
+  std::pair<int32_t, SQLiteFailure> first() {
+    std::unique_lock lock(mutex);
+    arrived.wait(lock, [&] { return !given.empty(); });
+    return given.front();
+  }
+};
+
+TEST(BookshelfDeleteFinish, FinishesOnceTheFileFreesOrTellsWhyNot) {
+  using lumeno::testing::HeldSqliteFile;
+  const struct Case {
+    const char* name;
+    std::optional<HeldSqliteFile::Hold> hold;  // of bookshelf.db while the finish starts
+    bool refused;                              // the library refuses the shelf's delete
+  } cases[] = {
+      {"a free library", std::nullopt, false},
+      {"the shelves held by another program", HeldSqliteFile::Hold::Exclusive, false},
+      {"a delete the library refuses", std::nullopt, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const lumeno::testing::TemporaryHome home;
+    const fs::path books = home.path() / "books";
+    fs::create_directories(books);
+    VantiroRegistry::create()->setBookFolder(fromNativePath(books));
+    const FW::RefPtr<Shelvane> library = Shelvane::create();
+    auto shelf = BookshelfDTO::create();
+    shelf->setName(u"지울 책장");
+    ASSERT_TRUE(library->insertBookshelf(shelf.get()));
+    // As a kill between the two commits leaves it: the shelf stands empty,
+    // its book's file lies on disk with no row, the record names it.
+    const fs::path file = books / "B00000001001.bpub";
+    lumeno::testing::writeFile(file, "book");
+    ASSERT_TRUE(library_files::writeBookshelfDeleteRecord({shelf->getId(), shelf->getName(), {}, {file}}));
+    const fs::path shelves = toNativePath(library_files::libraryFile(library_files::kBookshelfFile));
+    if (c.refused) {
+      const FW::RefPtr<SQLiteDatabase> db = SQLiteDatabase::create(fromNativePath(shelves));
+      ASSERT_TRUE(db->open());
+      ASSERT_TRUE(
+          db->execSQL(u"create trigger refused before delete on bookshelf begin select raise(abort, 'no'); end"));
+      db->close();
+    }
+    std::optional<HeldSqliteFile> holder;
+    if (c.hold) {
+      holder.emplace(shelves, *c.hold);
+      ASSERT_TRUE(holder->held());
+    }
+    Answers answers;
+    BookshelfDeleteFinish finish(library, answers.poster(), answers.done());
+    finish.start();
+    // A hold longer than every writer's wait: the delete is still to be finished.
+    if (holder) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(SQLiteDatabase::kBusyTimeoutMs + 500));
+      {
+        std::lock_guard lock(answers.mutex);
+        EXPECT_TRUE(answers.given.empty()) << "answered while the file was held";
+      }
+      EXPECT_EQ(library_files::leftBookshelfDeletes().records.size(), 1u);
+      holder.reset();
+    }
+    const auto [finished, cause] = answers.first();
+    if (c.refused) {
+      EXPECT_EQ(finished, 0);
+      EXPECT_EQ(cause, SQLiteFailure::Other);
+      EXPECT_TRUE(library->selectBookshelfById(shelf->getId()));
+      EXPECT_EQ(library_files::leftBookshelfDeletes().records.size(), 1u) << "the delete is left for a later start";
+    } else {
+      EXPECT_EQ(finished, 1);
+      EXPECT_EQ(cause, SQLiteFailure::None);
+      EXPECT_FALSE(library->selectBookshelfById(shelf->getId()));
+      EXPECT_FALSE(fs::exists(file));
+      EXPECT_TRUE(library_files::leftBookshelfDeletes().records.empty());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lumeno::shelfapp
