@@ -80,10 +80,13 @@ void IBox::resolveEdges(CPellin& element) {
     changed = changed || margins[side] != box.marginPx[side] || borders[side] != box.border[side].width;
   }
   if (changed)
-    restyle(element, [&](StyleRecord& style) {
-      style.box.marginPx = margins;
-      for (int side = 0; side < 4; ++side) style.box.border[side].width = borders[side];
-    });
+    restyle(element,
+            PixelChange{
+                1, {margins[0], margins[1], margins[2], margins[3], borders[0], borders[1], borders[2], borders[3]}},
+            [&](StyleRecord& style) {
+              style.box.marginPx = margins;
+              for (int side = 0; side < 4; ++side) style.box.border[side].width = borders[side];
+            });
   assignEdges(styleOf(&element).box);
   setEdgeSums();
 }
@@ -285,7 +288,9 @@ IBaseLineBox::IBaseLineBox(int32_t boxKind, POINT position, SIZE available, ITav
   // sizes only, replaces it); it is written back so every later box of the
   // element and the br spacing use the same height.
   if (element && (userSizesOnly || lineHeight < userHeight)) {
-    if (lineHeight != userHeight) restyle(*element, [&](StyleRecord& style) { style.font.lineHeightPx = userHeight; });
+    if (lineHeight != userHeight)
+      restyle(*element, PixelChange{2, {userHeight}},
+              [&](StyleRecord& style) { style.font.lineHeightPx = userHeight; });
     lineHeight = userHeight;
   }
   int32_t diff = lineHeight - fontSize;

@@ -518,8 +518,7 @@ void applyPageBreakBefore(LayoutContext& context, IBox& box, const CPellin* elem
 
 // ---- blocks ----
 
-BoxSizes boxSizesOf(LayoutContext& context, const CPellin& element, int32_t containingWidth,
-                    int32_t containingHeight) {
+BoxSizes boxSizesOf(LayoutContext& context, const CPellin& element, int32_t containingWidth, int32_t containingHeight) {
   const BoxStyle& box = styleOf(&element).box;
   const int32_t em = styleOf(&element).font.sizePx;
   const std::u16string& widthText = wantedText(element, element.width, box.width);
@@ -537,12 +536,13 @@ void keepBoxSizes(CPellin& element, const BoxSizes& sizes) {
   if (box.widthPx == sizes.width && box.heightPx == sizes.height && box.maxWidthPx == sizes.maxWidth &&
       box.minWidthPx == sizes.minWidth)
     return;
-  restyle(element, [&](StyleRecord& style) {
-    style.box.widthPx = sizes.width;
-    style.box.heightPx = sizes.height;
-    style.box.maxWidthPx = sizes.maxWidth;
-    style.box.minWidthPx = sizes.minWidth;
-  });
+  restyle(element, PixelChange{3, {sizes.width, sizes.height, sizes.maxWidth, sizes.minWidth}},
+          [&](StyleRecord& style) {
+            style.box.widthPx = sizes.width;
+            style.box.heightPx = sizes.height;
+            style.box.maxWidthPx = sizes.maxWidth;
+            style.box.minWidthPx = sizes.minWidth;
+          });
 }
 
 void resolveBoxSizes(LayoutContext& context, CPellin& element, int32_t containingWidth, int32_t containingHeight) {

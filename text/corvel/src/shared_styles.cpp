@@ -1,7 +1,6 @@
 #include "corvel/shared_styles.h"
 
-#include <functional>
-#include <string_view>
+#include <tuple>
 
 namespace Qorin {
 
@@ -10,8 +9,11 @@ namespace {
 class Mixer {
  public:
   void add(size_t value) { hash_ ^= value + 0x9e3779b97f4a7c15ULL + (hash_ << 6) + (hash_ >> 2); }
+  // A text by its length and its ends: cheap, and the same for equal texts.
   void add(const SharedText& text) {
-    if (!text.empty()) add(std::hash<std::u16string_view>{}(text));
+    if (text.empty()) return;
+    const std::u16string& letters = text.str();
+    add(letters.size() << 32 | size_t(letters.front()) << 16 | letters.back());
   }
   size_t value() const { return hash_; }
 
@@ -23,7 +25,8 @@ class Mixer {
 
 // Equal records give equal hashes: only values equality compares go in,
 // and the texts by their letters.  Not every member is taken; the ones
-// that tell records apart in books are.
+// that tell records apart in books are, each cheaply, as every element's
+// record is looked up once it is styled and whenever layout changes it.
 size_t SharedStyles::Hash::operator()(const StyleRecord* record) const {
   Mixer mix;
   const BoxStyle& box = record->box;
@@ -38,7 +41,8 @@ size_t SharedStyles::Hash::operator()(const StyleRecord* record) const {
     mix.add(static_cast<size_t>(box.marginPx[side]));
     mix.add(static_cast<size_t>(box.border[side].width));
   }
-  for (int32_t pixels : {box.widthPx, box.heightPx, box.maxWidthPx, box.minWidthPx}) mix.add(static_cast<size_t>(pixels));
+  for (int32_t pixels : {box.widthPx, box.heightPx, box.maxWidthPx, box.minWidthPx})
+    mix.add(static_cast<size_t>(pixels));
   const FontStyle& font = record->font;
   for (const SharedText* text : {&font.color, &font.family, &font.size, &font.lineHeight, &font.weight, &font.style,
                                  &font.decoration, &font.variant})
@@ -55,9 +59,8 @@ size_t SharedStyles::Hash::operator()(const StyleRecord* record) const {
 }
 
 bool SharedStyles::Equal::operator()(const StyleRecord* a, const StyleRecord* b) const {
-  return a->selectorText == b->selectorText && a->box == b->box &&
-         a->font == b->font && a->text == b->text && a->background == b->background &&
-         a->pageBreak == b->pageBreak && a->list == b->list;
+  return a->selectorText == b->selectorText && a->box == b->box && a->font == b->font && a->text == b->text &&
+         a->background == b->background && a->pageBreak == b->pageBreak && a->list == b->list;
 }
 
 void SharedStyles::Release::operator()(StyleRecord* record) const {
@@ -81,6 +84,27 @@ void SharedStyles::shareStyleOf(CPellin& element) {
 SharedStyles* SharedStyles::owner(const std::shared_ptr<StyleRecord>& record) {
   const Release* release = std::get_deleter<Release>(record);
   return release ? release->styles.get() : nullptr;
+}
+
+size_t SharedStyles::slotOf(const StyleRecord* from, const PixelChange& change) {
+  Mixer mix;
+  mix.add(reinterpret_cast<uintptr_t>(from) >> 4);
+  mix.add(static_cast<size_t>(change.place));
+  for (int32_t value : change.values) mix.add(static_cast<size_t>(value));
+  return mix.value() % std::tuple_size_v<decltype(changes_)>;
+}
+
+std::shared_ptr<StyleRecord> SharedStyles::changed(const std::shared_ptr<StyleRecord>& from,
+                                                   const PixelChange& change) const {
+  const Change& known = changes_[slotOf(from.get(), change)];
+  // A record still held is the one remembered: its address was not reused.
+  if (known.from != from.get() || known.change != change || known.fromHeld.expired()) return nullptr;
+  return known.to;
+}
+
+void SharedStyles::rememberChange(const std::shared_ptr<StyleRecord>& from, const PixelChange& change,
+                                  const std::shared_ptr<StyleRecord>& to) {
+  changes_[slotOf(from.get(), change)] = Change{from.get(), from, to, change};
 }
 
 StyleRecord& ownStyle(CPellin& element) {

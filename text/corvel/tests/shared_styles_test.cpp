@@ -30,7 +30,8 @@ TEST(SharedStyles, ATableOfOneKindOfRowHoldsAFewRecordsHoweverLong) {
     LayoutFixture fixture(300, 400);
     std::string body = "<table>";
     for (int row = 0; row < rows; ++row)
-      body += "<tr><td class=\"a\"><p>Item " + std::to_string(row) + "</p></td><td class=\"b\"><p>Boils water.</p></td></tr>";
+      body += "<tr><td class=\"a\"><p>Item " + std::to_string(row) +
+              "</p></td><td class=\"b\"><p>Boils water.</p></td></tr>";
     LaidOutDocument laidOut =
         fixture.layOutBody(body + "</table>", "td { border: 1px solid #000; padding: 2px } td.a { width: 30% }");
     ASSERT_TRUE(laidOut.document);

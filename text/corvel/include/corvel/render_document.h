@@ -28,6 +28,7 @@ class RenderDocument {
   RenderDocument(std::u16string name, const uint8_t* data, size_t size);
   RenderDocument(const RenderDocument&) = delete;
   RenderDocument& operator=(const RenderDocument&) = delete;
+  ~RenderDocument() { styles->forgetChanges(); }
 
   void appendNode(std::unique_ptr<IPellin> node) { nodes.push_back(std::move(node)); }
 

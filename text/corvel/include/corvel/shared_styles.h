@@ -7,7 +7,9 @@
 // then shared again.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 
@@ -15,6 +17,14 @@
 #include "corvel/style_record.h"
 
 namespace Qorin {
+
+// A change of an element's pixel fields, named by the place that makes it
+// and the values it writes.
+struct PixelChange {
+  int32_t place = 0;
+  std::array<int32_t, 8> values{};
+  bool operator==(const PixelChange&) const = default;
+};
 
 class SharedStyles : public std::enable_shared_from_this<SharedStyles> {
  public:
@@ -26,8 +36,28 @@ class SharedStyles : public std::enable_shared_from_this<SharedStyles> {
   size_t size() const { return records_.size(); }
   // The set that shares `record`, or null for a record of one element's own.
   static SharedStyles* owner(const std::shared_ptr<StyleRecord>& record);
+  // The record the same change made of `from` before: the layout makes one
+  // change to many elements of a record (every cell of a column, each
+  // paragraph), and this spares copying and looking up each.  The records
+  // changed to are held here (a few hundred at most), since the element
+  // that made one may change it again at once.
+  std::shared_ptr<StyleRecord> changed(const std::shared_ptr<StyleRecord>& from, const PixelChange& change) const;
+  void rememberChange(const std::shared_ptr<StyleRecord>& from, const PixelChange& change,
+                      const std::shared_ptr<StyleRecord>& to);
+  // Lets the changed-to records go: they hold this set, which would
+  // otherwise outlive the document.
+  void forgetChanges() { changes_ = {}; }
 
  private:
+  struct Change {
+    const StyleRecord* from = nullptr;
+    std::weak_ptr<StyleRecord> fromHeld;
+    std::shared_ptr<StyleRecord> to;
+    PixelChange change;
+  };
+  static size_t slotOf(const StyleRecord* from, const PixelChange& change);
+  std::array<Change, 256> changes_;
+
   struct Hash {
     size_t operator()(const StyleRecord* record) const;
   };
@@ -60,6 +90,25 @@ void restyle(CPellin& element, const auto& change) {
   StyleRecord copy(*element.style);
   change(copy);
   element.style = styles->share(std::move(copy));
+}
+
+// The same for a change of pixel fields that `key` names in full: a change
+// made before to an element of the same shared record is taken as made.
+void restyle(CPellin& element, const PixelChange& key, const auto& change) {
+  SharedStyles* styles = element.style ? SharedStyles::owner(element.style) : nullptr;
+  if (!styles) {
+    change(ownStyle(element));
+    return;
+  }
+  if (std::shared_ptr<StyleRecord> known = styles->changed(element.style, key)) {
+    element.style = std::move(known);
+    return;
+  }
+  StyleRecord copy(*element.style);
+  change(copy);
+  std::shared_ptr<StyleRecord> from = std::move(element.style);
+  element.style = styles->share(std::move(copy));
+  styles->rememberChange(from, key, element.style);
 }
 
 }  // namespace Qorin

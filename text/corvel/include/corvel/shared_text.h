@@ -26,7 +26,9 @@ class SharedText {
     if (block_) block_->references.fetch_add(1, std::memory_order_relaxed);
   }
   SharedText(SharedText&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
-  ~SharedText() { release(); }
+  ~SharedText() {
+    if (block_) release();
+  }
   SharedText& operator=(const SharedText& other) {
     SharedText copy(other);
     std::swap(block_, copy.block_);
