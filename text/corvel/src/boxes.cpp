@@ -4,8 +4,10 @@
 #include "corvel/boxes.h"
 
 #include <algorithm>
+#include <array>
 
 #include "corvel/pellin.h"
+#include "corvel/shared_styles.h"
 #include "corvel/style_record.h"
 #include "corvel/text_values.h"
 #include "platform/text.h"
@@ -35,11 +37,6 @@ bool widthIsAuto(const CPellin* element) { return styleOf(element).box.widthPx =
 const StyleRecord& styleOf(const CPellin* element) {
   static const StyleRecord kEmpty;
   return element && element->style ? *element->style : kEmpty;
-}
-
-StyleRecord& mutableStyleOf(CPellin* element) {
-  if (!element->style) element->style = std::make_unique<StyleRecord>();
-  return *element->style;
 }
 
 int32_t objectCountOf(const IBox* box) {
@@ -72,14 +69,25 @@ void IBox::moveBy(int32_t dx, int32_t dy) {
 // Percentages of margins and borders are taken against the space the box
 // was given; the results go back into the style record, where drawing and
 // the image code read them.  Paddings were resolved with the element.
-void IBox::resolveEdges(StyleRecord& style) {
-  BoxStyle& box = style.box;
-  int32_t em = style.font.sizePx;
+void IBox::resolveEdges(CPellin& element) {
+  const BoxStyle& box = styleOf(&element).box;
+  const int32_t em = styleOf(&element).font.sizePx;
+  std::array<int32_t, 4> margins{}, borders{};
+  bool changed = false;
   for (int side = 0; side < 4; ++side) {
-    box.marginPx[side] = cssLengthOrPercentToPixels(box.margin[side], width, em);
-    box.border[side].width = cssLengthOrPercentToPixels(box.border[side].widthText, width, em);
+    margins[side] = cssLengthOrPercentToPixels(box.margin[side], width, em);
+    borders[side] = cssLengthOrPercentToPixels(box.border[side].widthText, width, em);
+    changed = changed || margins[side] != box.marginPx[side] || borders[side] != box.border[side].width;
   }
-  assignEdges(box);
+  if (changed)
+    restyle(element,
+            PixelChange{
+                1, {margins[0], margins[1], margins[2], margins[3], borders[0], borders[1], borders[2], borders[3]}},
+            [&](StyleRecord& style) {
+              style.box.marginPx = margins;
+              for (int side = 0; side < 4; ++side) style.box.border[side].width = borders[side];
+            });
+  assignEdges(styleOf(&element).box);
   setEdgeSums();
 }
 
@@ -104,10 +112,10 @@ CBlockBox::CBlockBox(POINT position, SIZE available, CPellin* blockElement, int3
     columnFloor = floor;
     return;
   }
-  StyleRecord& style = mutableStyleOf(element);
+  resolveEdges(*element);
+  const StyleRecord& style = styleOf(element);
   floatCode = style.box.floatCode;
   if (floatCode == kFloatLeft || floatCode == kFloatRight) shrinkToFit = 1;
-  resolveEdges(style);
   keepColumn(floor);
   x += marginLeft;
   y += marginTop;
@@ -280,7 +288,9 @@ IBaseLineBox::IBaseLineBox(int32_t boxKind, POINT position, SIZE available, ITav
   // sizes only, replaces it); it is written back so every later box of the
   // element and the br spacing use the same height.
   if (element && (userSizesOnly || lineHeight < userHeight)) {
-    mutableStyleOf(element).font.lineHeightPx = userHeight;
+    if (lineHeight != userHeight)
+      restyle(*element, PixelChange{2, {userHeight}},
+              [&](StyleRecord& style) { style.font.lineHeightPx = userHeight; });
     lineHeight = userHeight;
   }
   int32_t diff = lineHeight - fontSize;
@@ -445,8 +455,8 @@ CInlineBox::CInlineBox(POINT position, SIZE available, ITavik* font, CPellin* in
                        const std::u16string& userLineHeight, bool userSizesOnly, const CLineBox& line)
     : IBaseLineBox(kInlineBox, POINT{position.x, 0}, available, font, inlineElement, userLineHeight, userSizesOnly),
       element(inlineElement) {
-  StyleRecord& style = mutableStyleOf(element);
-  resolveEdges(style);
+  resolveEdges(*element);
+  const StyleRecord& style = styleOf(element);
   x += marginLeft;
   contentWidth = width - edgeRight - edgeLeft;
   contentHeight = height;

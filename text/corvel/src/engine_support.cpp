@@ -95,17 +95,7 @@ bool hidesTextAtSize(std::u16string_view size, int32_t sizePx, bool parentHides)
   return sizePx == 0;
 }
 
-}  // namespace
-
-// Elements are resolved in document order, so a parent's pixels are always
-// current when its children read them.  A change of the reader's font
-// settings resolves every element again before the relayout.  Paddings and
-// offsets are lengths of the element's own font size here (a percentage
-// reads as bare pixels).
-void resolveElementSizes(CPellin& element, int32_t baseFontSize, bool userSizesOnly) {
-  if (!element.style) return;
-  StyleRecord& style = *element.style;
-  const StyleRecord* parent = element.parent ? element.parent->style.get() : nullptr;
+void resolveSizes(StyleRecord& style, const StyleRecord* parent, int32_t baseFontSize, bool userSizesOnly) {
   FontStyle& font = style.font;
 
   if (userSizesOnly) {
@@ -137,6 +127,19 @@ void resolveElementSizes(CPellin& element, int32_t baseFontSize, bool userSizesO
   box.bottomPx = cssLengthToPixels(box.bottom, size);
   box.rightPx = cssLengthToPixels(box.right, size);
   for (int side = 0; side < 4; ++side) box.paddingPx[side] = cssLengthToPixels(box.padding[side], size);
+}
+
+}  // namespace
+
+// Elements are resolved in document order, so a parent's pixels are always
+// current when its children read them.  A change of the reader's font
+// settings resolves every element again before the relayout.  Paddings and
+// offsets are lengths of the element's own font size here (a percentage
+// reads as bare pixels).
+void resolveElementSizes(CPellin& element, int32_t baseFontSize, bool userSizesOnly) {
+  if (!element.style) return;
+  const StyleRecord* parent = element.parent ? element.parent->style.get() : nullptr;
+  restyle(element, [&](StyleRecord& style) { resolveSizes(style, parent, baseFontSize, userSizesOnly); });
 }
 
 }  // namespace Qorin

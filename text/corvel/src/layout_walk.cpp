@@ -518,15 +518,35 @@ void applyPageBreakBefore(LayoutContext& context, IBox& box, const CPellin* elem
 
 // ---- blocks ----
 
-void resolveBoxSizes(LayoutContext& context, CPellin& element, int32_t containingWidth, int32_t containingHeight) {
-  BoxStyle& box = mutableStyleOf(&element).box;
+BoxSizes boxSizesOf(LayoutContext& context, const CPellin& element, int32_t containingWidth, int32_t containingHeight) {
+  const BoxStyle& box = styleOf(&element).box;
   const int32_t em = styleOf(&element).font.sizePx;
   const std::u16string& widthText = wantedText(element, element.width, box.width);
   const std::u16string& heightText = wantedText(element, element.height, box.height);
-  box.widthPx = notGiven(widthText) ? kAutoLength : sizeAgainst(context, widthText, containingWidth, em);
-  box.heightPx = notGiven(heightText) ? kAutoLength : sizeAgainst(context, heightText, containingHeight, em);
-  box.maxWidthPx = box.maxWidth.empty() ? 0 : sizeAgainst(context, box.maxWidth, containingWidth, em);
-  box.minWidthPx = box.minWidth.empty() ? 0 : sizeAgainst(context, box.minWidth, containingWidth, em);
+  BoxSizes sizes;
+  sizes.width = notGiven(widthText) ? kAutoLength : sizeAgainst(context, widthText, containingWidth, em);
+  sizes.height = notGiven(heightText) ? kAutoLength : sizeAgainst(context, heightText, containingHeight, em);
+  sizes.maxWidth = box.maxWidth.empty() ? 0 : sizeAgainst(context, box.maxWidth, containingWidth, em);
+  sizes.minWidth = box.minWidth.empty() ? 0 : sizeAgainst(context, box.minWidth, containingWidth, em);
+  return sizes;
+}
+
+void keepBoxSizes(CPellin& element, const BoxSizes& sizes) {
+  const BoxStyle& box = styleOf(&element).box;
+  if (box.widthPx == sizes.width && box.heightPx == sizes.height && box.maxWidthPx == sizes.maxWidth &&
+      box.minWidthPx == sizes.minWidth)
+    return;
+  restyle(element, PixelChange{3, {sizes.width, sizes.height, sizes.maxWidth, sizes.minWidth}},
+          [&](StyleRecord& style) {
+            style.box.widthPx = sizes.width;
+            style.box.heightPx = sizes.height;
+            style.box.maxWidthPx = sizes.maxWidth;
+            style.box.minWidthPx = sizes.minWidth;
+          });
+}
+
+void resolveBoxSizes(LayoutContext& context, CPellin& element, int32_t containingWidth, int32_t containingHeight) {
+  keepBoxSizes(element, boxSizesOf(context, element, containingWidth, containingHeight));
 }
 
 void keepSetHeight(const LayoutState& state, CBlockBox& box) {
@@ -605,7 +625,7 @@ CBlockBox* startPlacedBlock(LayoutContext& context, CPellin& element) {
   resolveBoxSizes(context, element, pageWidth, state.pageHeight());
   CBlockBox* box = state.registerBox(std::make_unique<CBlockBox>(POINT{left, top}, SIZE{placedWidth, kAutoLength},
                                                                  &element, state.layout->rootBlock().columnFloor));
-  if (style.heightPx != kAutoLength) box->flags |= kKeepsHeight;
+  if (styleOf(&element).box.heightPx != kAutoLength) box->flags |= kKeepsHeight;
   // Placed by its right offset, a block of no set width is as wide as what it holds.
   if (onPage && offsets.right && !offsets.left) box->shrinkToFit = 1;
   box->dirty = 1;  // sized even when nothing is put in it

@@ -33,6 +33,7 @@
 #include "corvel/boxes.h"
 #include "corvel/object_counting.h"
 #include "corvel/page_layout.h"
+#include "corvel/style_record.h"
 #include "renderer_memo.h"
 #include "table_layout.h"
 
@@ -141,6 +142,13 @@ void openLine(LayoutContext& context);
 void closeLine(LayoutContext& context);
 void endBlock(LayoutContext& context);
 void startBlock(LayoutContext& context, CPellin& element);
+// The pixel sizes a block's style gives it against its containing block,
+// kept in its style record, where its box and drawing read them.
+struct BoxSizes {
+  int32_t width = kAutoLength, height = kAutoLength, maxWidth = 0, minWidth = 0;
+};
+BoxSizes boxSizesOf(LayoutContext& context, const CPellin& element, int32_t containingWidth, int32_t containingHeight);
+void keepBoxSizes(CPellin& element, const BoxSizes& sizes);
 void resolveBoxSizes(LayoutContext& context, CPellin& element, int32_t containingWidth, int32_t containingHeight);
 // Whether the element is a block placed at its offsets, out of the flow.
 bool placedAtOffsets(const LayoutState& state, const CPellin* element);

@@ -30,8 +30,9 @@ DisplayClass displayClassOf(const IPellin& node, const CHtmlDictionary& dictiona
     return classOfCodes(close.displayCode, close.floatCode);
   }
   if (node.kind != kPellinElement) return kClassInline;
-  if (!node.style) return dictionary.isBlockElement(node.name) ? kClassBlock : kClassNone;
-  return classOfCodes(node.style->box.displayCode, node.style->box.floatCode);
+  const auto& element = static_cast<const CPellin&>(node);
+  if (!element.style) return dictionary.isBlockElement(element.name) ? kClassBlock : kClassNone;
+  return classOfCodes(element.style->box.displayCode, element.style->box.floatCode);
 }
 
 std::vector<TextPiece> prePieces(std::u16string_view text) {

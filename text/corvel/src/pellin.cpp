@@ -45,7 +45,7 @@ void setImageSize(CPellin& element, int32_t width, int32_t height) { element.ima
 
 void setClassName(CPellin& element, std::u16string value) {
   element.classNameCopy = std::move(value);
-  element.className = element.classNameCopy;
+  element.className = element.classNameCopy.str();
   element.classes.read(element.className);
 }
 

@@ -959,6 +959,7 @@ int CPellinParser::insertElement() {
   }
   resolveElementStyle(*document_, element);
   services_.resolveElementSizes(element);
+  document_->styles->shareStyleOf(element);
   // Styled as the drawing or object it is, laid out as the picture it becomes.
   if (svg || picture) element.name = u"img";
   // An element at the depth limit is kept but made empty: it never becomes

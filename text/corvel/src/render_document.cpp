@@ -44,6 +44,7 @@ void defaultNestedMarker(const CPellin& element, StyleRecord& style) {
 void resolveElementStyle(RenderDocument& document, IPellin& node) {
   CPellin* element = asElement(&node);
   if (!element || !element->style) return;
+  ownStyle(*element);
   document.rules->applyToElement(*element);
   defaultNestedMarker(*element, *element->style);
   inheritParentStyle(*element);
@@ -95,6 +96,7 @@ void resolveAllStyles(RenderDocument& document, IRenderServices& services) {
     if (CPellin* element = asElement(node.get())) {
       resolveElementStyle(document, *element);
       services.resolveElementSizes(*element);
+      document.styles->shareStyleOf(*element);
     } else if (node->kind == kPellinClose) {
       static_cast<CPellinClose&>(*node).refreshCodes();
     }

@@ -332,10 +332,10 @@ void startCell(LayoutContext& context, CPellin& element) {
   const int32_t left = grid.columnLeft[first];
   const int32_t width = grid.columnLeft[last] + grid.columnWidth[last] - left;
   CBlockBox& row = *context.block;
-  resolveBoxSizes(context, element, width, row.contentHeight);
-  BoxStyle& box = mutableStyleOf(&element).box;
-  box.widthPx = kAutoLength;  // the column decides
-  box.maxWidthPx = 0;
+  BoxSizes sizes = boxSizesOf(context, element, width, row.contentHeight);
+  sizes.width = kAutoLength;  // the column decides
+  sizes.maxWidth = 0;
+  keepBoxSizes(element, sizes);
   const POINT at{row.x + row.borderLeft + row.paddingLeft + left, grid.rowTop};
   CBlockBox* cell = state.registerBox(
       std::make_unique<CBlockBox>(at, SIZE{width, row.contentHeight}, &element, std::min(row.columnFloor, width / 2)));

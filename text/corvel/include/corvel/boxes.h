@@ -95,9 +95,9 @@ class IBox : public BoxEdgeWidths {
   virtual const std::u16string* getHrefAt(POINT) const { return nullptr; }
   virtual const std::u16string* getImageAt(POINT) const { return nullptr; }
   virtual IBox* getObjectInfoAt(int32_t&, POINT&, BoxObjectInfo&, bool) { return nullptr; }
-  // Evaluates the style's margins and border widths against this box's
-  // width (writing the pixels back) and copies all edges.
-  void resolveEdges(StyleRecord& style);
+  // Evaluates the element's margins and border widths against this box's
+  // width (writing the pixels back into its style) and copies all edges.
+  void resolveEdges(CPellin& element);
   void setEdgeSums();
   // Outer width and height, computed when dirty.
   int32_t outerWidth() { return getBoxSize()->width; }
@@ -325,6 +325,5 @@ std::unique_ptr<CBlockBox> cloneBlockForPage(CBlockBox& block);
 
 // The style record of an element, or an empty record.
 const StyleRecord& styleOf(const CPellin* element);
-StyleRecord& mutableStyleOf(CPellin* element);
 
 }  // namespace Qorin

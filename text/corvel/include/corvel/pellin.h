@@ -48,8 +48,6 @@ class IPellin {
   IPellin* previousSibling = nullptr;
   IPellin* firstChild = nullptr;
   IPellin* lastChild = nullptr;              // kept so appending is constant time
-  std::unique_ptr<StyleRecord> style;        // computed style; elements only
-  std::unique_ptr<StyleRecord> inlineStyle;  // declarations of a non-empty style attribute
   uint8_t empty = 0;
   // White space the counting dropped just before this text, inline element
   // or image (kGapNone, kGapLineBreak, kGapWordSpace): drawn, never an object.
@@ -74,18 +72,23 @@ class CPellin : public IPellin {
  public:
   explicit CPellin(std::u16string name) : IPellin(kPellinElement, std::move(name)) {}
 
+  // Computed style, shared with the document's elements of the same values
+  // (shared_styles.h), so changed only through restyle.
+  std::shared_ptr<StyleRecord> style;
+  std::unique_ptr<StyleRecord> inlineStyle;  // declarations of a non-empty style attribute
+
   SharedText id, styleText, nameAttribute, href, src, rel, type, width, height, size, color, align;
   // The class attribute as written: a view into classNameCopy, or, for a
   // long one, into the document's text, so that an attribute of megabytes
   // is not copied out of it (setClassName, viewClassName).
   std::u16string_view className;
-  std::u16string classNameCopy;
+  SharedText classNameCopy;
   ClassTokens classes;            // of className, read when it is set
   std::optional<SIZE> imageSize;  // only for an img whose size the host reported
   DrawingFit fit;                 // an svg drawing's: how its picture fits its box
   uint8_t dir = 0;                // the dir attribute: kDirUnset, kDirLtr or kDirRtl
-  SharedText lang;                // xml:lang, else lang; empty when neither is given
   bool hidden = false;            // the hidden attribute: not displayed unless a style says so
+  SharedText lang;                // xml:lang, else lang; empty when neither is given
   // The attributes kept as no text above (epub:type, title, lang and
   // xml:lang, dir, hidden, xmlns:…), named as written in lower case with
   // their prefix, for the attribute selectors of style sheets.

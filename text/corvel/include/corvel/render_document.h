@@ -14,6 +14,7 @@
 #include "corvel/generated_content.h"
 #include "corvel/pellin.h"
 #include "corvel/rule_store.h"
+#include "corvel/shared_styles.h"
 #include "corvel/viewport.h"
 
 namespace Qorin {
@@ -27,6 +28,7 @@ class RenderDocument {
   RenderDocument(std::u16string name, const uint8_t* data, size_t size);
   RenderDocument(const RenderDocument&) = delete;
   RenderDocument& operator=(const RenderDocument&) = delete;
+  ~RenderDocument() { styles->forgetChanges(); }
 
   void appendNode(std::unique_ptr<IPellin> node) { nodes.push_back(std::move(node)); }
 
@@ -40,6 +42,8 @@ class RenderDocument {
   std::u16string text;
   std::vector<std::unique_ptr<IPellin>> nodes;  // document order
   std::unique_ptr<RuleStore> rules;
+  // The computed style records its elements share.
+  std::shared_ptr<SharedStyles> styles = std::make_shared<SharedStyles>();
   std::vector<std::unique_ptr<IPellin>> extraNodes;  // made by the layout
   std::optional<ViewportSize> viewport;              // its first viewport meta element
   // For a text whose element keeps its line breaks (white-space pre-wrap

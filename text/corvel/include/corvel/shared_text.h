@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <concepts>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,7 +26,9 @@ class SharedText {
     if (block_) block_->references.fetch_add(1, std::memory_order_relaxed);
   }
   SharedText(SharedText&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
-  ~SharedText() { release(); }
+  ~SharedText() {
+    if (block_) release();
+  }
   SharedText& operator=(const SharedText& other) {
     SharedText copy(other);
     std::swap(block_, copy.block_);
@@ -52,6 +55,12 @@ class SharedText {
   size_t find(std::u16string_view part, size_t from = 0) const { return str().find(part, from); }
   size_t find(char16_t part, size_t from = 0) const { return str().find(part, from); }
   friend bool operator==(const SharedText& a, std::u16string_view b) { return a.str() == b; }
+  // Texts of the same letters are equal, whoever made them.  A template, so
+  // that a literal compared with a text still takes the form above.
+  template <std::same_as<SharedText> Same>
+  friend bool operator==(const Same& a, const Same& b) {
+    return a.block_ == b.block_ || a.str() == b.str();
+  }
 
  private:
   struct Block {

@@ -74,6 +74,7 @@ struct BackgroundStyle {
   SharedText imageText;
   SharedText sizeText;
   SharedText repeatText;
+  bool operator==(const BackgroundStyle&) const = default;
 };
 
 struct BorderSide {
@@ -83,6 +84,7 @@ struct BorderSide {
   int32_t style = -1;  // none
   COLORREF color = 0;
   int32_t width = 0;
+  bool operator==(const BorderSide&) const = default;
 };
 
 struct BoxStyle {
@@ -108,6 +110,7 @@ struct BoxStyle {
   int32_t overflowHidden = 0;
   std::array<int32_t, 4> marginPx{};
   std::array<int32_t, 4> paddingPx{};
+  bool operator==(const BoxStyle&) const = default;
 };
 
 // Alignment codes beyond the EpubTextAlign ones: "start" and "end" follow
@@ -126,6 +129,7 @@ struct TextStyle {
   bool rtl() const { return directionCode == 1; }
   int32_t letterSpacingPx = 0, wordSpacingPx = 0, textIndentPx = 0;
   int32_t wordBreakCode = 0, transformCode = 0, whiteSpaceCode = 0;
+  bool operator==(const TextStyle&) const = default;
 };
 
 struct FontStyle {
@@ -139,16 +143,19 @@ struct FontStyle {
   // Resolved to no size (0 px, or relative to or inherited from such a
   // size): its text takes no room and is not drawn, though it still counts.
   bool hidesText = false;
+  bool operator==(const FontStyle&) const = default;
 };
 
 struct PageBreakStyle {
   SharedText before, after, inside;
   int32_t beforeCode = 0, afterCode = 0, insideCode = 0;
+  bool operator==(const PageBreakStyle&) const = default;
 };
 
 struct ListStyle {
   SharedText type, listStyle;
   int32_t markerCode = 0;  // disc
+  bool operator==(const ListStyle&) const = default;
 };
 
 // Display codes the other parts of the engine test.
@@ -190,6 +197,7 @@ class StyleRecord {
   StyleRecord() = default;
   explicit StyleRecord(std::u16string selectorText) : selectorText(std::move(selectorText)) {}
   StyleRecord(const StyleRecord&) = default;
+  StyleRecord(StyleRecord&&) noexcept = default;
   // Copies every member except the selector parts, which keep their content:
   // the parts are a rule's identity, and element records that are assigned
   // a default-sheet entry never carry any.
