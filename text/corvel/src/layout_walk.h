@@ -75,6 +75,10 @@ struct LayoutContext {
   // break there, whatever the texts on either side.
   const CLineBox* gapLine = nullptr;
   int32_t gapEndX = 0;
+  // The last run of a line that holds nothing but text that does not wrap,
+  // while it is that line's last run: what of such text does not fit
+  // beside it fits on no line, and breaks there.
+  const CAnonymousBox* unwrappedEnd = nullptr;
 };
 
 struct LayoutState {
