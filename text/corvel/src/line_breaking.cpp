@@ -512,33 +512,21 @@ void layoutNormalText(LayoutContext& context, std::u16string_view text, ITavik* 
   const size_t end = text.size();
   int32_t skipped = 0;
   bool fresh = false;
-  // Whether the line the text goes on holds nothing but text that does not
-  // wrap (unwrappedEnd).
-  bool unwrappedLine = false;
-  const auto markUnwrappedLine = [&] {
-    if (unwrappedLine && context.currentLine) context.unwrappedEnd = context.currentLine->lastAnonymous;
-  };
   while (cur < end) {
     if (context.state->cancelled()) return;
     int32_t width = context.availableWidth;
     SIZE size{};
     const bool freshLine = fresh || lineIsEmpty(context);
-    // A text that does not wrap, on a line that holds nothing but the text
-    // it goes on from, fits on no other line: it breaks there as running
-    // text does, and what follows it needs no room kept.
-    const bool lastResort = !rule.wraps && !freshLine && context.currentLine->lastAnonymous == context.unwrappedEnd;
-    unwrappedLine = !rule.wraps && (freshLine || lastResort);
-    const BreakRule fitting = lastResort ? BreakRule{rule.wordBreak} : rule;
-    int32_t n = fitRun(font, text.substr(cur), width, size, freshLine, fitting);
+    int32_t n = fitRun(font, text.substr(cur), width, size, freshLine, rule);
     if (cur == 0 && !freshLine) {
       SIZE held{0, 0};
-      if (const int32_t units = unitsHeldOnLine(context, font, text, fitting, held); units > n)
+      if (const int32_t units = unitsHeldOnLine(context, font, text, rule, held); units > n)
         n = units, size = held;
     }
     // The kept text needs room narrower than what is left (word fitting).
     // What goes down with it is at most the last word: a kept text wider
     // than the line goes on the next line whatever comes before it.
-    if (keep > 0 && !lastResort && n > 0 && cur + size_t(n) == end && size.cx + keep >= context.availableWidth) {
+    if (keep > 0 && n > 0 && cur + size_t(n) == end && size.cx + keep >= context.availableWidth) {
       const int32_t narrower = context.availableWidth - keep;
       SIZE shorter{0, 0};
       int32_t fewer = narrower > 0 ? fitWords(font, text.substr(cur), narrower, shorter, rule) : 0;
@@ -565,7 +553,6 @@ void layoutNormalText(LayoutContext& context, std::u16string_view text, ITavik* 
       // reach: those that end the text make no line of their own.
       if (!freshLine && text.find_first_not_of(u' ', cur) == std::u16string_view::npos) {
         appendSkippedSpaces(context, font, text.substr(cur - size_t(skipped)));
-        markUnwrappedLine();
         return;
       }
       startFreshLine(context);
@@ -591,7 +578,6 @@ void layoutNormalText(LayoutContext& context, std::u16string_view text, ITavik* 
     }
   }
   if (skipped > 0) appendSkippedSpaces(context, font, text.substr(end - size_t(skipped)));
-  markUnwrappedLine();
 }
 
 // The first tab stop at least half a space past `x`: stops stand every
@@ -1040,7 +1026,19 @@ void layoutText(LayoutContext& context, CPellinChunk& node) {
   }
   std::u16string changed;
   std::u16string_view text = transformed(node, changed);
-  const BreakRule rule = breakRuleOf(context, node);
+  BreakRule rule = breakRuleOf(context, node);
+  // Text that does not wrap, on a line that holds nothing but such text, is
+  // part of a run that goes on from the line's start: where the rest of it
+  // does not fit there, it fits on no line, and it breaks as running text
+  // does, the last resort that keeps every letter within the page's sides.
+  const CLineBox* line = context.currentLine;
+  const bool unwrapped = !rule.wraps, lineEmpty = !line || !line->lastAnonymous;
+  const bool onUnwrappedLine = lineEmpty || line->lastAnonymous == context.unwrappedEnd;
+  if (unwrapped && !lineEmpty && onUnwrappedLine) rule.wraps = true;
+  const auto markUnwrappedLine = [&] {
+    if (unwrapped && context.currentLine && (onUnwrappedLine || context.currentLine != line))
+      context.unwrappedEnd = context.currentLine->lastAnonymous;
+  };
   // The rest of a word the line ends with, with no break inside it, stays
   // on the line whatever follows it: what does need not be measured.
   const bool staysWhole =
@@ -1067,6 +1065,7 @@ void layoutText(LayoutContext& context, CPellinChunk& node) {
       }
     }
     layoutAmongKeptSpaces(context, node, text, start, text.size(), font, rule, keep, spaces, true);
+    markUnwrappedLine();
     return;
   }
   // Each source line is laid out on its own; the space a line feed became
@@ -1089,6 +1088,7 @@ void layoutText(LayoutContext& context, CPellinChunk& node) {
     i = last + 1;
   }
   layoutAmongKeptSpaces(context, node, text, start, text.size(), font, rule, keep, spaces, false);
+  markUnwrappedLine();
 }
 
 CLineBox* makeLine(LayoutContext& context) {
