@@ -742,16 +742,26 @@ int32_t leadingWordWidth(ITavik* font, std::u16string_view text) {
 
 // Lower-case letters go on the line as capitals of the smaller font, the
 // rest in the element's; a word cut between the two fonts keeps its pieces
-// on one line, as punctuation keeps its word.
+// on one line, as punctuation keeps its word, and text that does not wrap
+// all the pieces after each.
 void layoutSmallCaps(LayoutContext& context, const CPellinChunk& node, std::u16string_view text, ITavik* font,
                      BreakRule rule, int32_t keep) {
   ITavik* reduced = selectRenderer(context, node.parent, kSmallCapsPercent);
   const std::u16string capitals = uppered(text);
   const std::vector<CasePiece> pieces = smallCapsPieces(text);
+  std::vector<int32_t> widthAfter(pieces.size() + 1, keep);
+  for (size_t i = pieces.size(); !rule.wraps && i-- > 0;) {
+    SIZE size{0, 0};
+    Tavik_getSize(pieces[i].reduced ? reduced : font, capitals.data() + pieces[i].start, int32_t(pieces[i].length),
+                  &size);
+    widthAfter[i] = int32_t(std::min<int64_t>(int64_t(widthAfter[i + 1]) + size.cx, INT32_MAX / 2));
+  }
   for (size_t i = 0; i < pieces.size() && !context.state->cancelled(); ++i) {
     const std::u16string_view piece = std::u16string_view(capitals).substr(pieces[i].start, pieces[i].length);
     int32_t pieceKeep = keep;
-    if (i + 1 < pieces.size()) {
+    if (!rule.wraps) {
+      pieceKeep = widthAfter[i + 1];
+    } else if (i + 1 < pieces.size()) {
       const CasePiece& next = pieces[i + 1];
       pieceKeep = piece.back() == u' '
                       ? 0

@@ -158,6 +158,8 @@ TEST(SpacesAndBreaks, TextThatDoesNotWrapBreaksOnlyWhereNoLineHoldsIt) {
        {u"aaaa bbbb", u"cccc dddd eeee"}},
       // The word before it goes down with it where no blank parts them.
       {"<p>aaaa bbbb x<span class=\"n\">cccc dddd</span> eeee</p>", 120, {u"aaaa bbbb", u"xcccc dddd eeee"}},
+      // Set in small capitals, whose pieces change fonts.
+      {"<p>aaaa bbbb <span class=\"n sc\">Cccc Dddd</span> ee</p>", 120, {u"aaaa bbbb", u"CCCC DDDD ee"}},
       // Nor at a line break between its elements, drawn as a space.
       {"<p>aa <span class=\"n\"><b>bbbb</b>\n<b>cccc</b></span> dd</p>", 80, {u"aa", u"bbbbcccc", u"dd"}},
       // White space kept as written: the run and what follows it go down
@@ -171,12 +173,15 @@ TEST(SpacesAndBreaks, TextThatDoesNotWrapBreaksOnlyWhereNoLineHoldsIt) {
        {u"aa", u"bbbb cccc", u"dddd eeee", u"ffff gg"}},
       {"<p>aa <span class=\"n\"><b>bbbb</b> cccc dddd <i>eeee</i> ffff</span> gg</p>", 100,
        {u"aa", u"bbbb cccc", u"dddd eeee", u"ffff gg"}},
+      // Breaking so, it keeps a word across an element's edge whole.
+      {"<p>aa <span class=\"n\">bbbb cccc <b>dd</b><i>ee</i></span></p>", 100, {u"aa", u"bbbb cccc", u"ddee"}},
       // A word wider than the line in it still breaks between its letters.
       {"<p>aa <span class=\"n\">bb ccccccccccccccc</span></p>", 100, {u"aa", u"bb", u"cccccccccccc", u"ccc"}},
   };
   for (const LineCase& c : cases) {
     LayoutFixture fixture(c.pageWidth, 400);
-    LaidOutDocument laidOut = fixture.layOutBody(c.body, ".n { white-space: nowrap } .p { white-space: pre }");
+    LaidOutDocument laidOut = fixture.layOutBody(
+        c.body, ".n { white-space: nowrap } .p { white-space: pre } .sc { font-variant: small-caps }");
     EXPECT_EQ(lineTexts(*laidOut.layout), c.lines) << c.body;
     for (IBox* run : boxesOfKind(*laidOut.layout, kAnonymousBox))
       EXPECT_LE(run->x + run->outerWidth(), c.pageWidth) << c.body;
