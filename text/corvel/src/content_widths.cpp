@@ -171,11 +171,11 @@ class Measure {
     const std::u16string_view text = chunk.text;
     std::vector<size_t> lineStarts;
     const auto& kept = context_.state->document->keptLineStarts;
-    const auto found = keepsLineFeeds(inheritedWhiteSpaceCode(chunk.parent)) ? kept.find(&chunk) : kept.end();
-    if (found != kept.end()) {
+    const bool keepsFeeds = keepsLineFeeds(inheritedWhiteSpaceCode(chunk.parent));
+    if (const auto found = kept.find(&chunk); keepsFeeds && found != kept.end()) {
       for (const KeptLineStart& start : found->second)
         lineStarts.push_back(std::clamp(size_t(std::max(start.offset, 0)), size_t(0), text.size()));
-    } else {
+    } else if (keepsFeeds) {
       for (size_t feed = text.find(u'\n'); feed != std::u16string_view::npos; feed = text.find(u'\n', feed + 1))
         lineStarts.push_back(feed + 1);
     }
