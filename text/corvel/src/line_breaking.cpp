@@ -462,7 +462,10 @@ int32_t unitsHeldOnLine(const LayoutContext& context, ITavik* font, std::u16stri
 // them kept whole (a host name split into nodes at every full stop, a word
 // set in spans letter by letter, texts that do not wrap).  Past the room
 // the line has left it changes nothing, so the walk stops there.
-int32_t punctuationToKeep(const LayoutContext& context, const CPellinChunk& node, ITavik* font, BreakRule rule) {
+// `runWraps`: the node goes on a run of text that does not wrap as
+// running text, the rest of the run with it.
+int32_t punctuationToKeep(const LayoutContext& context, const CPellinChunk& node, ITavik* font, BreakRule rule,
+                          bool runWraps) {
   constexpr int32_t kJoinedTexts = 64;
   const CHtmlDictionary& dictionary = *context.state->host->dictionary;
   int32_t width = 0;
@@ -475,7 +478,7 @@ int32_t punctuationToKeep(const LayoutContext& context, const CPellinChunk& node
     bool gap = false, gapWraps = true;
     const CPellinChunk* next = followingText(*at, dictionary, gap, gapWraps);
     if (!next) break;
-    const BreakRule nextRule{rule.wordBreak, wrapsLines(inheritedWhiteSpaceCode(next->parent))};
+    const BreakRule nextRule{rule.wordBreak, runWraps || wrapsLines(inheritedWhiteSpaceCode(next->parent))};
     // No line breaks between two texts that do not wrap, at their blanks
     // or at a dropped line break that does not wrap either.
     const bool unbroken = !atWraps && !nextRule.wraps && !(gap && gapWraps);
@@ -1044,7 +1047,8 @@ void layoutText(LayoutContext& context, CPellinChunk& node) {
   const CLineBox* line = context.currentLine;
   const bool unwrapped = !rule.wraps, lineEmpty = !line || !line->lastAnonymous;
   const bool onUnwrappedLine = lineEmpty || line->lastAnonymous == context.unwrappedEnd;
-  if (unwrapped && !lineEmpty && onUnwrappedLine) rule.wraps = true;
+  const bool lastResort = unwrapped && !lineEmpty && onUnwrappedLine;
+  if (lastResort) rule.wraps = true;
   const auto markUnwrappedLine = [&] {
     if (unwrapped && context.currentLine && (onUnwrappedLine || context.currentLine != line))
       context.unwrappedEnd = context.currentLine->lastAnonymous;
@@ -1053,7 +1057,7 @@ void layoutText(LayoutContext& context, CPellinChunk& node) {
   // on the line whatever follows it: what does need not be measured.
   const bool staysWhole =
       leadingWordLength(text, rule) == text.size() && continuesLineEndWord(context, text, rule.wordBreak);
-  const int32_t keep = staysWhole ? 0 : punctuationToKeep(context, node, font, rule);
+  const int32_t keep = staysWhole ? 0 : punctuationToKeep(context, node, font, rule, lastResort);
   const std::vector<KeptLineStart>* lineStarts = keptLineStarts(context, node);
   std::vector<KeptLineStart> feedStarts;
   if (text.find_first_of(u"\n\r") != std::u16string_view::npos) {

@@ -173,6 +173,8 @@ TEST(SpacesAndBreaks, TextThatDoesNotWrapBreaksOnlyWhereNoLineHoldsIt) {
        {u"aa", u"bbbb cccc", u"dddd eeee", u"ffff gg"}},
       {"<p>aa <span class=\"n\"><b>bbbb</b> cccc dddd <i>eeee</i> ffff</span> gg</p>", 100,
        {u"aa", u"bbbb cccc", u"dddd eeee", u"ffff gg"}},
+      {"<p>aa <span class=\"n\">bbbb <b>cccc</b>, <b>dddd</b> eeee</span></p>", 100,
+       {u"aa", u"bbbb cccc,", u"dddd eeee"}},
       // Breaking so, it keeps a word across an element's edge whole.
       {"<p>aa <span class=\"n\">bbbb cccc <b>dd</b><i>ee</i></span></p>", 100, {u"aa", u"bbbb cccc", u"ddee"}},
       // A word wider than the line in it still breaks between its letters.
