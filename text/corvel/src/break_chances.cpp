@@ -6,6 +6,10 @@
 
 namespace Qorin {
 
+bool wrapsLines(int32_t whiteSpaceCode) {
+  return whiteSpaceCode != kWhiteSpaceNowrap && whiteSpaceCode != kWhiteSpacePre;
+}
+
 bool isCjkLetter(char16_t c) {
   return (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F) ||
          (c >= 0xA960 && c <= 0xA97F) || (c >= 0xD7B0 && c <= 0xD7FF) || (c >= 0x3040 && c <= 0x30FF) ||

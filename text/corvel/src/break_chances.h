@@ -10,7 +10,20 @@
 #include <string_view>
 #include <vector>
 
+#include "corvel/style_record.h"
+
 namespace Qorin {
+
+// Whether a text under white-space `whiteSpaceCode` wraps at its break
+// chances: `nowrap` and `pre` keep it on one line while a line can hold it.
+bool wrapsLines(int32_t whiteSpaceCode);
+
+// Where a line may end inside a text: word-break's narrowing of the
+// chances, and whether the text wraps at them at all (wrapsLines).
+struct BreakRule {
+  int32_t wordBreak = kWordBreakNormal;
+  bool wraps = true;
+};
 
 // Hangul, kana and the CJK ideographs: letters that keep-all holds
 // together (elsewhere a line may break between any two of them).

@@ -57,6 +57,7 @@ class Measure {
 
   void contents(const CPellin& element) {
     for (const IPellin* child = element.firstChild; child; child = child->nextSibling) {
+      if (child->gapBefore != kGapNone) gap(element);
       if (child->kind == kPellinElement)
         this->element(static_cast<const CPellin&>(*child));
       else if (child->kind == kPellinText)
@@ -126,22 +127,31 @@ class Measure {
     line_ = std::min(line_ + width, kLengthLimit);
   }
 
+  // A dropped line break drawn as a word space in `element`'s content,
+  // which lines wrap at where the element wraps (and not at a line's
+  // start, where it is not drawn).
+  void gap(const CPellin& element) {
+    if (line_ <= 0) return;
+    ITavik* font = selectRenderer(context_, &element);
+    const int32_t space = font ? Tavik_getWhiteSpaceWidth(font) : 0;
+    line_ = std::min(line_ + space, kLengthLimit);
+    if (wrapsLines(inheritedWhiteSpaceCode(&element)))
+      endWord();
+    else
+      word_ = std::min(word_ + space, kLengthLimit);
+  }
+
   // The pieces of a text are parted where a line may end in running text
   // (break_chances.h).  The last piece goes on into the next text, of this
   // element or another, unless a blank or a CJK letter ends it: "12,000.00"
-  // may be kept as several texts, and "<i>John</i>'s" is one word.  Text
-  // that does not wrap (`nowrap`) is one piece with its blanks, across its
-  // elements too.
+  // may be kept as several texts, and "<i>John</i>'s" is one word.
   void text(const CPellinChunk& chunk) {
     ITavik* font = selectRenderer(context_, chunk.parent);
     const std::u16string_view text = chunk.text;
     if (text.empty()) return;
+    if (!wrapsLines(inheritedWhiteSpaceCode(chunk.parent))) return unwrapped(chunk, font);
     const int32_t width = widthOf(font, text);
     line_ = std::min(line_ + width, kLengthLimit);
-    if (inheritedWhiteSpaceCode(chunk.parent) == kWhiteSpaceNowrap) {
-      word_ = std::min(word_ + width, kLengthLimit);
-      return;
-    }
     const std::vector<uint8_t> chances = breakChancesOf(text, wordBreakOf(chunk.parent));
     size_t start = 0;
     for (size_t i = 0; i + 1 < text.size(); ++i) {
@@ -152,6 +162,35 @@ class Measure {
     }
     word_ = std::min(word_ + pieceWidthOf(font, text.substr(start)), kLengthLimit);
     if (isBlank(text.back()) || isCjkLetter(text.back())) endWord();
+  }
+
+  // Text that does not wrap (`nowrap`, `pre`) is one piece with its
+  // blanks, across its elements too, up to each line end it keeps: a line
+  // feed, or where a source line starts.
+  void unwrapped(const CPellinChunk& chunk, ITavik* font) {
+    const std::u16string_view text = chunk.text;
+    std::vector<size_t> lineStarts;
+    const auto& kept = context_.state->document->keptLineStarts;
+    const bool keepsFeeds = keepsLineFeeds(inheritedWhiteSpaceCode(chunk.parent));
+    if (const auto found = kept.find(&chunk); keepsFeeds && found != kept.end()) {
+      for (const KeptLineStart& start : found->second)
+        lineStarts.push_back(std::clamp(size_t(std::max(start.offset, 0)), size_t(0), text.size()));
+    } else if (keepsFeeds) {
+      for (size_t feed = text.find(u'\n'); feed != std::u16string_view::npos; feed = text.find(u'\n', feed + 1))
+        lineStarts.push_back(feed + 1);
+    }
+    size_t start = 0;
+    for (const size_t next : lineStarts) {
+      if (next < start) continue;
+      const int32_t width = pieceWidthOf(font, text.substr(start, next - start));
+      word_ = std::min(word_ + width, kLengthLimit);
+      line_ = std::min(line_ + width, kLengthLimit);
+      endLine();
+      start = next;
+    }
+    const int32_t width = widthOf(font, text.substr(start));
+    word_ = std::min(word_ + width, kLengthLimit);
+    line_ = std::min(line_ + width, kLengthLimit);
   }
 
   void picture(const CPellin& element) {

@@ -76,6 +76,10 @@ struct LayoutContext {
   // break there, whatever the texts on either side.
   const CLineBox* gapLine = nullptr;
   int32_t gapEndX = 0;
+  // The last run of a line that holds nothing but text that does not wrap,
+  // while it is that line's last run: such text after it goes on from the
+  // line's start, and what of it does not fit there breaks there.
+  const CAnonymousBox* unwrappedEnd = nullptr;
 };
 
 struct LayoutState {

@@ -112,15 +112,25 @@ void showHyphenAtLineEnd(CAnonymousBox& run) {
   if (run.parent) run.parent->dirty = 1;
 }
 
+size_t withoutTrailingBlanks(std::u16string_view text, size_t count) {
+  while (count > 0 && text[count - 1] == u' ') --count;
+  return count;
+}
+
 // Units of `text` that fit in `width` breaking where word-break allows:
 // anywhere (break-all), at the line-break opportunities, or those but not
 // between two CJK letters (keep-all: a Korean word breaks only at its
-// spaces).
-int32_t fitWords(ITavik* font, std::u16string_view text, int32_t width, SIZE& size, int32_t wordBreak) {
+// spaces).  A text that does not wrap fits whole, the blanks that end it
+// hanging at the line's end, or not at all.
+int32_t fitWords(ITavik* font, std::u16string_view text, int32_t width, SIZE& size, BreakRule rule) {
   size = SIZE{0, 0};
   int32_t n = Tavik_getLineSize(font, text.data(), int32_t(text.size()), width, &size,
-                                wordBreak == kWordBreakBreakAll);
-  if (n <= 0 || size_t(n) >= text.size() || !wordBreakHolds(wordBreak, text[size_t(n) - 1], text[size_t(n)]))
+                                rule.wordBreak == kWordBreakBreakAll);
+  if (!rule.wraps && n > 0 && size_t(n) < withoutTrailingBlanks(text, text.size())) {
+    size = SIZE{0, 0};
+    return 0;
+  }
+  if (n <= 0 || size_t(n) >= text.size() || !wordBreakHolds(rule.wordBreak, text[size_t(n) - 1], text[size_t(n)]))
     return n;
   const size_t blank = text.substr(0, size_t(n)).find_last_of(u" \t");
   n = blank == std::u16string_view::npos ? 0 : int32_t(blank + 1);
@@ -131,10 +141,16 @@ int32_t fitWords(ITavik* font, std::u16string_view text, int32_t width, SIZE& si
 
 // How many units of `text` go on the line: by word (fitWords), or on a
 // fresh line by character with at least one unit, so the walk always moves
-// on.
-int32_t fitRun(ITavik* font, std::u16string_view text, int32_t& width, SIZE& size, bool fresh, int32_t wordBreak) {
-  int32_t n = fitWords(font, text, width, size, wordBreak);
+// on.  A text that does not wrap and is wider than a fresh line breaks
+// there as running text does, at its blanks first: the last resort, which
+// keeps every letter of it within the page's sides.
+int32_t fitRun(ITavik* font, std::u16string_view text, int32_t& width, SIZE& size, bool fresh, BreakRule rule) {
+  int32_t n = fitWords(font, text, width, size, rule);
   if (n > 0 || !fresh) return n;
+  if (!rule.wraps) {
+    n = fitWords(font, text, width, size, BreakRule{rule.wordBreak, true});
+    if (n > 0) return n;
+  }
   // The first character is both units of a surrogate pair: split, each
   // unit would stand for a replacement character of its own.
   const int32_t firstUnits =
@@ -227,10 +243,14 @@ bool isOpeningPunctuation(char16_t c) {
 // The text that follows `node` on the same line of markup: the next text in
 // document order, looking into and out of inline elements, unless a block,
 // a break or an image comes first.  `gap`: whether a dropped line break
-// before it or an element it is in is drawn as a word space between them.
-const CPellinChunk* followingText(const IPellin& node, const CHtmlDictionary& dictionary, bool& gap) {
+// before it or an element it is in is drawn as a word space between them;
+// `gapWraps`: whether lines wrap at that space, by the white-space of the
+// element it stands in.
+const CPellinChunk* followingText(const IPellin& node, const CHtmlDictionary& dictionary, bool& gap,
+                                  bool& gapWraps) {
   const IPellin* at = &node;
   gap = false;
+  gapWraps = true;
   for (int32_t steps = 0; steps < 32; ++steps) {
     while (!at->nextSibling) {
       at = at->parent;
@@ -238,7 +258,10 @@ const CPellinChunk* followingText(const IPellin& node, const CHtmlDictionary& di
     }
     at = at->nextSibling;
     while (true) {
-      gap = gap || at->gapBefore != kGapNone;
+      if (!gap && at->gapBefore != kGapNone) {
+        gap = true;
+        gapWraps = wrapsLines(inheritedWhiteSpaceCode(at->parent));
+      }
       if (at->kind == kPellinText) break;
       const CPellin* element = asElement(at);
       if (!element || displayClassOf(*element, dictionary) != kClassInline || element->name == u"br" ||
@@ -317,11 +340,13 @@ bool breaksAtEdge(char16_t before, char16_t after, int32_t wordBreak) {
 }
 
 // The units of the word `text` begins with: up to its first blank, or the
-// first place inside it where a line may break (breaksAtEdge).
-size_t leadingWordLength(std::u16string_view text, int32_t wordBreak) {
+// first place inside it where a line may break (breaksAtEdge); the whole
+// of a text that does not wrap.
+size_t leadingWordLength(std::u16string_view text, BreakRule rule) {
+  if (!rule.wraps) return text.size();
   size_t at = 0;
   while (at < text.size() && !isBlank(text[at]) &&
-         (at + 1 >= text.size() || !breaksAtEdge(text[at], text[at + 1], wordBreak)))
+         (at + 1 >= text.size() || !breaksAtEdge(text[at], text[at + 1], rule.wordBreak)))
     ++at;
   return at < text.size() && !isBlank(text[at]) ? at + 1 : at;
 }
@@ -340,16 +365,17 @@ bool continuesTheWord(char16_t before, std::u16string_view text, int32_t wordBre
 // stop its letters and digits with the marks that end them (where a line
 // may break again: "net/" of a long address), or the rest of a word an
 // element's edge cuts (breaksAtEdge); the blanks after them too, as the
-// line must hold them with the unit before them.
-size_t unitsKept(char16_t before, std::u16string_view text, int32_t wordBreak) {
+// line must hold them with the unit before them.  Of a text that does not
+// wrap, the units kept take the whole text along.
+size_t unitsKept(char16_t before, std::u16string_view text, BreakRule rule) {
   size_t count = 0;
   if (isOpeningPunctuation(before) || (isQuotationMark(before) && !text.empty() && text[0] != u' ')) {
     count = std::min(text.find(u' '), text.size());
   } else if (before == u'.' && !text.empty() && joinsFullStop(text[0])) {
     while (count < text.size() && joinsFullStop(text[count])) ++count;
     while (count < text.size() && text[count] != u' ' && !joinsFullStop(text[count])) ++count;
-  } else if (continuesTheWord(before, text, wordBreak)) {
-    count = leadingWordLength(text, wordBreak);
+  } else if (continuesTheWord(before, text, rule.wordBreak)) {
+    count = leadingWordLength(text, rule);
   } else {
     const size_t blanks = size_t(spacesAt(text, 0));
     count = blanks;
@@ -362,12 +388,8 @@ size_t unitsKept(char16_t before, std::u16string_view text, int32_t wordBreak) {
       count = std::min(text.find(u' ', count), text.size());
   }
   if (count == 0) return 0;
+  if (!rule.wraps) return text.size();
   while (count < text.size() && text[count] == u' ') ++count;
-  return count;
-}
-
-size_t withoutTrailingBlanks(std::u16string_view text, size_t count) {
-  while (count > 0 && text[count - 1] == u' ') --count;
   return count;
 }
 
@@ -420,12 +442,12 @@ bool continuesLineEndWord(const LayoutContext& context, std::u16string_view text
 // edge cuts), when all but their trailing blanks fit beside it: they stay
 // there, their blanks hanging at the line's end.  The text before chose
 // its line counting them so (punctuationToKeep).
-int32_t unitsHeldOnLine(const LayoutContext& context, ITavik* font, std::u16string_view text, int32_t wordBreak,
+int32_t unitsHeldOnLine(const LayoutContext& context, ITavik* font, std::u16string_view text, BreakRule rule,
                         SIZE& size) {
   const CAnonymousBox* last = context.currentLine ? context.currentLine->lastAnonymous : nullptr;
   const CMarothText* run = last ? last->text() : nullptr;
   if (!run || run->text.empty()) return 0;
-  const size_t held = unitsKept(endingUnit(run->text), text, wordBreak);
+  const size_t held = unitsKept(endingUnit(run->text), text, rule);
   const size_t shown = withoutTrailingBlanks(text, held);
   if (shown == 0) return 0;
   SIZE word{0, 0};
@@ -438,27 +460,35 @@ int32_t unitsHeldOnLine(const LayoutContext& context, ITavik* font, std::u16stri
 // The width the texts after `node` need beside its end when nothing there
 // allows a break between them: a run of texts joined that way, each of
 // them kept whole (a host name split into nodes at every full stop, a word
-// set in spans letter by letter).  Past the room the line has left it
-// changes nothing, so the walk stops there.
-int32_t punctuationToKeep(const LayoutContext& context, const CPellinChunk& node, ITavik* font, int32_t wordBreak) {
+// set in spans letter by letter, texts that do not wrap).  Past the room
+// the line has left it changes nothing, so the walk stops there.
+// `runWraps`: the node goes on a run of text that does not wrap as
+// running text, the rest of the run with it.
+int32_t punctuationToKeep(const LayoutContext& context, const CPellinChunk& node, ITavik* font, BreakRule rule,
+                          bool runWraps) {
   constexpr int32_t kJoinedTexts = 64;
   const CHtmlDictionary& dictionary = *context.state->host->dictionary;
   int32_t width = 0;
   const CPellinChunk* at = &node;
+  bool atWraps = rule.wraps;
   bool afterBlank = blankBefore(context, node);
-  for (int32_t joined = 0;
-       joined < kJoinedTexts && width < context.availableWidth && !at->text.empty() && endingUnit(at->text) != u' ';
+  for (int32_t joined = 0; joined < kJoinedTexts && width < context.availableWidth && !at->text.empty() &&
+                           (endingUnit(at->text) != u' ' || !atWraps);
        ++joined) {
-    bool gap = false;
-    const CPellinChunk* next = followingText(*at, dictionary, gap);
+    bool gap = false, gapWraps = true;
+    const CPellinChunk* next = followingText(*at, dictionary, gap, gapWraps);
     if (!next) break;
+    const BreakRule nextRule{rule.wordBreak, runWraps || wrapsLines(inheritedWhiteSpaceCode(next->parent))};
+    // No line breaks between two texts that do not wrap, at their blanks
+    // or at a dropped line break that does not wrap either.
+    const bool unbroken = !atWraps && !nextRule.wraps && !(gap && gapWraps);
     const char16_t ending = !gap && opensTheNextWord(at->text, afterBlank) ? kWordOpening : endingUnit(at->text);
     // A dropped line break is a word space: only punctuation holds across one.
     const size_t blanks = size_t(spacesAt(next->text, 0));
-    if (gap && !isOpeningPunctuation(ending) &&
+    if (gap && !unbroken && !isOpeningPunctuation(ending) &&
         !(blanks < next->text.size() && isClosingPunctuation(next->text[blanks])))
       break;
-    const size_t count = unitsKept(ending, next->text, wordBreak);
+    const size_t count = unbroken ? next->text.size() : unitsKept(ending, next->text, nextRule);
     if (count == 0) break;
     // Blanks that end the kept units need no room: at a line end they are
     // not drawn.
@@ -472,6 +502,7 @@ int32_t punctuationToKeep(const LayoutContext& context, const CPellinChunk& node
     if (count < next->text.size()) break;
     afterBlank = next->text.back() == u' ';
     at = next;
+    atWraps = nextRule.wraps;
   }
   return width;
 }
@@ -479,8 +510,7 @@ int32_t punctuationToKeep(const LayoutContext& context, const CPellinChunk& node
 // `keep`: room the text's last run leaves for what follows it
 // (punctuationToKeep); the last word goes down with it rather than let
 // punctuation begin or end a line.
-void layoutNormalText(LayoutContext& context, std::u16string_view text, ITavik* font, int32_t wordBreak,
-                      int32_t keep) {
+void layoutNormalText(LayoutContext& context, std::u16string_view text, ITavik* font, BreakRule rule, int32_t keep) {
   size_t cur = 0;
   const size_t end = text.size();
   int32_t skipped = 0;
@@ -490,10 +520,10 @@ void layoutNormalText(LayoutContext& context, std::u16string_view text, ITavik* 
     int32_t width = context.availableWidth;
     SIZE size{};
     const bool freshLine = fresh || lineIsEmpty(context);
-    int32_t n = fitRun(font, text.substr(cur), width, size, freshLine, wordBreak);
+    int32_t n = fitRun(font, text.substr(cur), width, size, freshLine, rule);
     if (cur == 0 && !freshLine) {
       SIZE held{0, 0};
-      if (const int32_t units = unitsHeldOnLine(context, font, text, wordBreak, held); units > n)
+      if (const int32_t units = unitsHeldOnLine(context, font, text, rule, held); units > n)
         n = units, size = held;
     }
     // The kept text needs room narrower than what is left (word fitting).
@@ -502,11 +532,12 @@ void layoutNormalText(LayoutContext& context, std::u16string_view text, ITavik* 
     if (keep > 0 && n > 0 && cur + size_t(n) == end && size.cx + keep >= context.availableWidth) {
       const int32_t narrower = context.availableWidth - keep;
       SIZE shorter{0, 0};
-      int32_t fewer = narrower > 0 ? fitWords(font, text.substr(cur), narrower, shorter, wordBreak) : 0;
+      int32_t fewer = narrower > 0 ? fitWords(font, text.substr(cur), narrower, shorter, rule) : 0;
       // Blanks that end the text belong to its last word ("( " before the
-      // word it holds).
+      // word it holds); a text that does not wrap is one word.
       const size_t lastBlank = text.substr(cur, withoutTrailingBlanks(text.substr(cur), end - cur)).find_last_of(u' ');
-      if (const int32_t beforeLastWord = lastBlank == std::u16string_view::npos ? 0 : int32_t(lastBlank + 1);
+      if (const int32_t beforeLastWord =
+              lastBlank == std::u16string_view::npos || !rule.wraps ? 0 : int32_t(lastBlank + 1);
           beforeLastWord > fewer && size_t(beforeLastWord) < end - cur) {
         fewer = beforeLastWord;
         Tavik_getSize(font, text.data() + cur, fewer, &shorter);
@@ -515,7 +546,7 @@ void layoutNormalText(LayoutContext& context, std::u16string_view text, ITavik* 
       // the rest of a word the line ends with stays with it: a break
       // before it would part the same word, and the line has no earlier
       // break or the word's start would have gone down already.
-      if (fewer > 0 || (!freshLine && !(cur == 0 && continuesLineEndWord(context, text, wordBreak)))) {
+      if (fewer > 0 || (!freshLine && !(cur == 0 && continuesLineEndWord(context, text, rule.wordBreak)))) {
         n = fewer;
         size = shorter;
       }
@@ -618,7 +649,7 @@ void layoutPreRun(LayoutContext& context, std::u16string_view piece, ITavik* fon
     }
     int32_t width = context.availableWidth;
     SIZE size{};
-    int32_t n = fitRun(font, rest, width, size, fresh || lineIsEmpty(context), kWordBreakNormal);
+    int32_t n = fitRun(font, rest, width, size, fresh || lineIsEmpty(context), BreakRule{});
     if (n == 0) {
       startFreshLine(context);
       fresh = true;
@@ -714,32 +745,45 @@ int32_t leadingWordWidth(ITavik* font, std::u16string_view text) {
 
 // Lower-case letters go on the line as capitals of the smaller font, the
 // rest in the element's; a word cut between the two fonts keeps its pieces
-// on one line, as punctuation keeps its word.
+// on one line, as punctuation keeps its word, and text that does not wrap
+// all the pieces after each.
 void layoutSmallCaps(LayoutContext& context, const CPellinChunk& node, std::u16string_view text, ITavik* font,
-                     int32_t wordBreak, int32_t keep) {
+                     BreakRule rule, int32_t keep) {
   ITavik* reduced = selectRenderer(context, node.parent, kSmallCapsPercent);
   const std::u16string capitals = uppered(text);
   const std::vector<CasePiece> pieces = smallCapsPieces(text);
+  std::vector<int32_t> widthAfter(pieces.size() + 1, keep);
+  for (size_t i = pieces.size(); !rule.wraps && i-- > 0;) {
+    SIZE size{0, 0};
+    Tavik_getSize(pieces[i].reduced ? reduced : font, capitals.data() + pieces[i].start, int32_t(pieces[i].length),
+                  &size);
+    widthAfter[i] = int32_t(std::min<int64_t>(int64_t(widthAfter[i + 1]) + size.cx, INT32_MAX / 2));
+  }
   for (size_t i = 0; i < pieces.size() && !context.state->cancelled(); ++i) {
     const std::u16string_view piece = std::u16string_view(capitals).substr(pieces[i].start, pieces[i].length);
     int32_t pieceKeep = keep;
-    if (i + 1 < pieces.size()) {
+    if (!rule.wraps) {
+      pieceKeep = widthAfter[i + 1];
+    } else if (i + 1 < pieces.size()) {
       const CasePiece& next = pieces[i + 1];
       pieceKeep = piece.back() == u' '
                       ? 0
                       : leadingWordWidth(next.reduced ? reduced : font,
                                          std::u16string_view(capitals).substr(next.start, next.length));
     }
-    layoutNormalText(context, piece, pieces[i].reduced ? reduced : font, wordBreak, pieceKeep);
+    layoutNormalText(context, piece, pieces[i].reduced ? reduced : font, rule, pieceKeep);
   }
 }
 
 // word-break is the text's own element's, or else its block's (an inline
-// element keeps only the text settings it sets itself).
-int32_t wordBreakOf(const LayoutContext& context, const CPellinChunk& node) {
+// element keeps only the text settings it sets itself); white-space is
+// inherited.
+BreakRule breakRuleOf(const LayoutContext& context, const CPellinChunk& node) {
   const TextStyle& own = styleOf(node.parent).text;
-  if (!own.wordBreak.empty()) return own.wordBreakCode;
-  return context.block ? styleOf(context.block->element).text.wordBreakCode : kWordBreakNormal;
+  const int32_t wordBreak = !own.wordBreak.empty() ? own.wordBreakCode
+                            : context.block       ? styleOf(context.block->element).text.wordBreakCode
+                                                  : kWordBreakNormal;
+  return BreakRule{wordBreak, wrapsLines(inheritedWhiteSpaceCode(node.parent))};
 }
 
 // A box continuing `element` on the current line, its left edges removed.
@@ -893,11 +937,11 @@ const std::vector<int32_t>* wordGaps(const LayoutContext& context, const CPellin
 
 // A piece of a text that keeps no line feeds, small capitals or not.
 void layoutPiece(LayoutContext& context, const CPellinChunk& node, std::u16string_view text, ITavik* font,
-                 int32_t wordBreak, int32_t keep) {
+                 BreakRule rule, int32_t keep) {
   if (styleOf(node.parent).font.smallCapsCode == 1)
-    layoutSmallCaps(context, node, text, font, wordBreak, keep);
+    layoutSmallCaps(context, node, text, font, rule, keep);
   else
-    layoutNormalText(context, text, font, wordBreak, keep);
+    layoutNormalText(context, text, font, rule, keep);
 }
 
 // The runs of white space a text keeps as written, when its element still
@@ -916,17 +960,41 @@ struct KeptSpacesWalk {
   bool wraps;  // break-spaces: white space past the line's end goes on at the next line's start
 };
 
+// The room what follows a piece of a text that does not wrap needs beside
+// it: the kept white space at the walk's next run and the text after it up
+// to `to`, with `keep` after them, each kept space or tab a space wide.
+// Past the room the line has left it changes nothing, so the measure stops
+// there.
+int32_t unwrappedRestWidth(const LayoutContext& context, ITavik* font, std::u16string_view text, size_t at, size_t to,
+                           const KeptSpacesWalk& spaces, int32_t keep) {
+  const int64_t room = std::max(context.availableWidth, 0);
+  const int64_t space = Tavik_getWhiteSpaceWidth(font);
+  int64_t width = keep;
+  for (size_t i = spaces.next; i < spaces.runs->size() && width <= room; ++i) {
+    const KeptSpaces& run = (*spaces.runs)[i];
+    if (size_t(std::max(run.offset, 0)) > to) break;
+    width += int64_t(run.run.size() - (run.counted ? 1 : 0)) * space;
+  }
+  if (width <= room && at < to) {
+    SIZE size{0, 0};
+    const int32_t units =
+        Tavik_getLineSize(font, text.data() + at, int32_t(to - at), int32_t(room - width + 1), &size, true);
+    width = size_t(units) < to - at ? room + 1 : width + size.cx;
+  }
+  return int32_t(std::min(width, room + 1));
+}
+
 // Lays out text[from, to) with the kept white space that falls among its
 // units drawn as written between the pieces around it.  `byPiece`: the
 // pieces follow small capitals (a text whose element keeps no line feeds).
 void layoutAmongKeptSpaces(LayoutContext& context, const CPellinChunk& node, std::u16string_view text, size_t from,
-                           size_t to, ITavik* font, int32_t wordBreak, int32_t keep, KeptSpacesWalk& spaces,
+                           size_t to, ITavik* font, BreakRule rule, int32_t keep, KeptSpacesWalk& spaces,
                            bool byPiece) {
   auto layOut = [&](std::u16string_view piece, int32_t pieceKeep) {
     if (byPiece)
-      layoutPiece(context, node, piece, font, wordBreak, pieceKeep);
+      layoutPiece(context, node, piece, font, rule, pieceKeep);
     else
-      layoutNormalText(context, piece, font, wordBreak, pieceKeep);
+      layoutNormalText(context, piece, font, rule, pieceKeep);
   };
   size_t start = from;
   for (; spaces.runs && spaces.next < spaces.runs->size() && !context.state->cancelled(); ++spaces.next) {
@@ -935,8 +1003,9 @@ void layoutAmongKeptSpaces(LayoutContext& context, const CPellinChunk& node, std
     const bool counted = run.counted && at < text.size() && text[at] == u' ';
     if (at + (counted ? 1 : 0) > to) break;
     // The space the run became begins the next piece: the line may break
-    // there as at any space, and it holds its object as always.
-    layOut(text.substr(start, at - start), 0);
+    // there as at any space, unless the text does not wrap, and it holds
+    // its object as always.
+    layOut(text.substr(start, at - start), rule.wraps ? 0 : unwrappedRestWidth(context, font, text, at, to, spaces, keep));
     advanceOverKeptSpaces(context, font, run.run, counted ? Tavik_getWhiteSpaceWidth(font) : 0, spaces.wraps);
     start = at;
   }
@@ -970,12 +1039,25 @@ void layoutText(LayoutContext& context, CPellinChunk& node) {
   }
   std::u16string changed;
   std::u16string_view text = transformed(node, changed);
-  const int32_t wordBreak = wordBreakOf(context, node);
+  BreakRule rule = breakRuleOf(context, node);
+  // Text that does not wrap, on a line that holds nothing but such text, is
+  // part of a run that goes on from the line's start: where the rest of it
+  // does not fit there, it fits on no line, and it breaks as running text
+  // does, the last resort that keeps every letter within the page's sides.
+  const CLineBox* line = context.currentLine;
+  const bool unwrapped = !rule.wraps, lineEmpty = !line || !line->lastAnonymous;
+  const bool onUnwrappedLine = lineEmpty || line->lastAnonymous == context.unwrappedEnd;
+  const bool lastResort = unwrapped && !lineEmpty && onUnwrappedLine;
+  if (lastResort) rule.wraps = true;
+  const auto markUnwrappedLine = [&] {
+    if (unwrapped && context.currentLine && (onUnwrappedLine || context.currentLine != line))
+      context.unwrappedEnd = context.currentLine->lastAnonymous;
+  };
   // The rest of a word the line ends with, with no break inside it, stays
   // on the line whatever follows it: what does need not be measured.
   const bool staysWhole =
-      leadingWordLength(text, wordBreak) == text.size() && continuesLineEndWord(context, text, wordBreak);
-  const int32_t keep = staysWhole ? 0 : punctuationToKeep(context, node, font, wordBreak);
+      leadingWordLength(text, rule) == text.size() && continuesLineEndWord(context, text, rule.wordBreak);
+  const int32_t keep = staysWhole ? 0 : punctuationToKeep(context, node, font, rule, lastResort);
   const std::vector<KeptLineStart>* lineStarts = keptLineStarts(context, node);
   std::vector<KeptLineStart> feedStarts;
   if (text.find_first_of(u"\n\r") != std::u16string_view::npos) {
@@ -991,12 +1073,13 @@ void layoutText(LayoutContext& context, CPellinChunk& node) {
     if (const std::vector<int32_t>* gaps = wordGaps(context, node)) {
       for (int32_t gap : *gaps) {
         const size_t at = std::clamp(size_t(gap), start, text.size());
-        layoutAmongKeptSpaces(context, node, text, start, at, font, wordBreak, 0, spaces, true);
+        layoutAmongKeptSpaces(context, node, text, start, at, font, rule, 0, spaces, true);
         drawWordGap(context, font);
         start = at;
       }
     }
-    layoutAmongKeptSpaces(context, node, text, start, text.size(), font, wordBreak, keep, spaces, true);
+    layoutAmongKeptSpaces(context, node, text, start, text.size(), font, rule, keep, spaces, true);
+    markUnwrappedLine();
     return;
   }
   // Each source line is laid out on its own; the space a line feed became
@@ -1004,7 +1087,7 @@ void layoutText(LayoutContext& context, CPellinChunk& node) {
   size_t start = 0;
   for (size_t i = 0; i < lineStarts->size() && !context.state->cancelled();) {
     const size_t at = std::clamp(size_t((*lineStarts)[i].offset), start, text.size());
-    layoutAmongKeptSpaces(context, node, text, start, at, font, wordBreak, 0, spaces, false);
+    layoutAmongKeptSpaces(context, node, text, start, at, font, rule, 0, spaces, false);
     // Lines that start where this one does are blank, unless white space
     // kept as written stands there.
     size_t last = i;
@@ -1018,7 +1101,8 @@ void layoutText(LayoutContext& context, CPellinChunk& node) {
     start = at;
     i = last + 1;
   }
-  layoutAmongKeptSpaces(context, node, text, start, text.size(), font, wordBreak, keep, spaces, false);
+  layoutAmongKeptSpaces(context, node, text, start, text.size(), font, rule, keep, spaces, false);
+  markUnwrappedLine();
 }
 
 CLineBox* makeLine(LayoutContext& context) {

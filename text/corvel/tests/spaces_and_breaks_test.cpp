@@ -145,6 +145,54 @@ TEST(SpacesAndBreaks, LinesBreakOnlyWhereTheTextAllows) {
   }
 }
 
+// Text that does not wrap (`nowrap`, `pre`) goes to the next line whole
+// where the line has no room left for it, across its elements and kept
+// white space too; wider than a whole line, it breaks at its blanks as
+// running text does, and no run reaches past the line's side.
+TEST(SpacesAndBreaks, TextThatDoesNotWrapBreaksOnlyWhereNoLineHoldsIt) {
+  const LineCase cases[] = {
+      // "aaaa bbbb cccc" is 104 px, "cccc dddd" 68.
+      {"<p>aaaa bbbb <span class=\"n\">cccc dddd</span> eeee</p>", 120, {u"aaaa bbbb", u"cccc dddd eeee"}},
+      {"<p>aaaa bbbb <span class=\"n\">cccc <b>dddd</b></span> eeee</p>", 120, {u"aaaa bbbb", u"cccc dddd eeee"}},
+      {"<p>aaaa bbbb <span class=\"n\"><i>cccc</i> <b>dd</b>dd</span> eeee</p>", 120,
+       {u"aaaa bbbb", u"cccc dddd eeee"}},
+      // The word before it goes down with it where no blank parts them.
+      {"<p>aaaa bbbb x<span class=\"n\">cccc dddd</span> eeee</p>", 120, {u"aaaa bbbb", u"xcccc dddd eeee"}},
+      // Set in small capitals, whose pieces change fonts.
+      {"<p>aaaa bbbb <span class=\"n sc\">Cccc Dddd</span> ee</p>", 120, {u"aaaa bbbb", u"CCCC DDDD ee"}},
+      // Nor at a line break between its elements, drawn as a space.
+      {"<p>aa <span class=\"n\"><b>bbbb</b>\n<b>cccc</b></span> dd</p>", 80, {u"aa", u"bbbbcccc", u"dd"}},
+      // White space kept as written: the run and what follows it go down
+      // together ("x  = f(a);" is 84 px).
+      {"<p>aaaa bbbb <code class=\"p\">x  = f(a);</code> cc</p>", 130, {u"aaaa bbbb", u"x = f(a); cc"}},
+      // A source line of `pre` text after other text on its line.
+      {"<p>aaaa <span class=\"p\">bbbb cccc\ndddd</span></p>", 100, {u"aaaa", u"bbbb cccc", u"dddd"}},
+      // Wider than the line: the run starts a line and fills each line it
+      // takes, breaking at its blanks (176 px in a 100 px line).
+      {"<p>aa <span class=\"n\">bbbb cccc dddd eeee ffff</span> gg</p>", 100,
+       {u"aa", u"bbbb cccc", u"dddd eeee", u"ffff gg"}},
+      {"<p>aa <span class=\"n\"><b>bbbb</b> cccc dddd <i>eeee</i> ffff</span> gg</p>", 100,
+       {u"aa", u"bbbb cccc", u"dddd eeee", u"ffff gg"}},
+      {"<p>aa <span class=\"n\">bbbb <b>cccc</b>, <b>dddd</b> eeee</span></p>", 100,
+       {u"aa", u"bbbb cccc,", u"dddd eeee"}},
+      // Breaking so, it keeps a word across an element's edge whole.
+      {"<p>aa <span class=\"n\">bbbb cccc <b>dd</b><i>ee</i></span></p>", 100, {u"aa", u"bbbb cccc", u"ddee"}},
+      // A word wider than the line in it still breaks between its letters.
+      {"<p>aa <span class=\"n\">bb ccccccccccccccc</span></p>", 100, {u"aa", u"bb", u"cccccccccccc", u"ccc"}},
+  };
+  for (const LineCase& c : cases) {
+    LayoutFixture fixture(c.pageWidth, 400);
+    LaidOutDocument laidOut = fixture.layOutBody(
+        c.body, ".n { white-space: nowrap } .p { white-space: pre } .sc { font-variant: small-caps }");
+    EXPECT_EQ(lineTexts(*laidOut.layout), c.lines) << c.body;
+    for (IBox* run : boxesOfKind(*laidOut.layout, kAnonymousBox))
+      EXPECT_LE(run->x + run->outerWidth(), c.pageWidth) << c.body;
+    EXPECT_EQ(layoutProblems(*laidOut.document, *laidOut.layout, fixture.package.dictionary()),
+              std::vector<std::string>{})
+        << c.body;
+  }
+}
+
 // The words of a text as written, split at its spaces.
 std::vector<std::u16string> wordsOf(std::u16string_view text) {
   std::vector<std::u16string> words;

@@ -308,7 +308,7 @@ std::string lettersOf(const std::string& text) {
   bool inTag = false;
   for (const char c : text) {
     if (c == '<' || c == '>') inTag = c == '<';
-    else if (!inTag && c != ' ' && c != '-') letters += c;
+    else if (!inTag && c != ' ' && c != '\n' && c != '-') letters += c;
   }
   return letters;
 }
@@ -318,7 +318,7 @@ struct TableShape {
   int32_t pageWidth;
   std::string body;
   std::string css;
-  // A word the table's columns must keep whole on a line.
+  // Words the table's columns must keep whole on a line.
   std::string whole;
 };
 
@@ -329,23 +329,35 @@ class TablesOnThePage : public ::testing::TestWithParam<TableShape> {};
 // Every text run of the table is drawn within the page's sides, and the
 // runs together show every letter of the table once, in order: nothing is
 // cut at the page's side and no word is lost, whatever the table asks for.
+// The words to keep whole are found on one line: in runs drawn one after
+// another at one height, each beginning at most a letter past the last.
 TEST_P(TablesOnThePage, ShowEveryLetterWithinThePageSides) {
   const TableShape& c = GetParam();
   constexpr int32_t kTallPage = 4000;
   RenderFixture fixture(c.pageWidth, kTallPage);
   ASSERT_TRUE(fixture.load(kDoc, xhtml(c.body, "<style>body { margin: 0 } " + c.css + "</style>")));
   ASSERT_EQ(EpubRender_getPageLength(fixture.render, kDoc), 1);
-  std::string shown;
+  std::string shown, line;
+  const DrawnText* last = nullptr;
   bool keptWhole = c.whole.empty();
-  for (const DrawnText& run : drawnTexts(fixture, kDoc)) {
+  const std::vector<DrawnText> runs = drawnTexts(fixture, kDoc);
+  for (const DrawnText& run : runs) {
     EXPECT_GE(run.left, 0) << run.text;
     EXPECT_LE(run.left + widthOf(run), c.pageWidth) << "\"" << run.text << "\" reaches past the page's side";
     shown += run.text;
-    keptWhole = keptWhole || run.text.find(c.whole) != std::string::npos;
+    const bool goesOn = last && last->top == run.top && run.left >= last->left + widthOf(*last) &&
+                        run.left <= last->left + widthOf(*last) + run.size / 2;
+    line = goesOn ? line + run.text : run.text;
+    last = &run;
+    keptWhole = keptWhole || lettersOf(line).find(lettersOf(c.whole)) != std::string::npos;
   }
   EXPECT_EQ(lettersOf(shown), lettersOf(c.body));
   EXPECT_TRUE(keptWhole) << "\"" << c.whole << "\" is broken";
 }
+
+const std::string kLongCell =
+    "A description of the function that goes on over several lines of the wide cell beside it, and on over "
+    "several more lines of the cell, and on and on over yet more lines of it.";
 
 std::string identifiersTable() {
   const char* names[] = {"SecureRandom", "getInstanceStrong", "MessageDigest", "KeyGenerator",
@@ -392,7 +404,24 @@ INSTANTIATE_TEST_SUITE_P(
         TableShape{"hyphens_and_word_break_opportunities", 300,
                    "<table><tr><td>state-of-the-art-machinery</td><td>longer<wbr/>compound<wbr/>identifiers<wbr/>"
                    "together</td><td>short</td></tr></table>",
-                   "", "identifiers"}),
+                   "", "identifiers"},
+        // Text that does not wrap stays on its line across its elements
+        // and the line break between them, and `pre` lines stay whole.
+        TableShape{"a_cell_that_does_not_wrap_across_its_elements", 350,
+                   "<table><tr><td class=\"r\"><b>one</b>\n<b>two</b> three</td><td>" + kLongCell + "</td></tr></table>",
+                   "td.r { white-space: nowrap }", "one two three"},
+        TableShape{"a_cell_of_pre_lines", 350,
+                   "<table><tr><td><pre>int x = 1;\nreturn x + 1;</pre></td><td>" + kLongCell + "</td></tr></table>",
+                   "pre { margin: 0 }", "return x + 1;"},
+        // Wider than the page, they break in their cells all the same.
+        TableShape{"a_cell_that_does_not_wrap_wider_than_the_page", 300,
+                   "<table><tr><td class=\"r\"><a href=\"#f\">makeWidget</a> (const Options options, int count) "
+                   "<span class=\"m\">inline</span></td><td>" + kLongCell + "</td></tr></table>",
+                   "td.r { white-space: nowrap } span.m { padding: 2px 9px; border: 2px solid #000 }", ""},
+        TableShape{"a_cell_of_pre_lines_wider_than_the_page", 300,
+                   "<table><tr><td><pre>std::vector makeWidgets(const Options options, int count);</pre></td>"
+                   "<td>short</td></tr></table>",
+                   "pre { margin: 0 }", ""}),
     [](const ::testing::TestParamInfo<TableShape>& info) { return std::string(info.param.name); });
 
 // The words with their padding need more than the page's width: the table
