@@ -344,6 +344,7 @@ DTOListPtr<BookDTO> DownloadDAO::selectBooksByIds(std::span<const int32_t> bookI
   if (bookIds.empty()) return {};
   std::unordered_map<int32_t, FW::RefPtr<BookDTO>> found;
   run([&](SQLiteDatabase& db) {
+    found.clear();
     for (size_t first = 0; first < bookIds.size(); first += kIdsPerStatement) {
       const std::span<const int32_t> part = bookIds.subspan(first, std::min(kIdsPerStatement, bookIds.size() - first));
       std::u16string marks = u"?";

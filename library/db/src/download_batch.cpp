@@ -1,5 +1,6 @@
-// A batch of download.db that waits for other programs' holds with the
-// lock between programs let go; see DownloadDAO::runBatchWaitingUnlocked.
+// A batch of download.db, and how any of its operations waits out another
+// program's hold with the lock between programs let go; see
+// DownloadDAO::waitingOutHolds.
 #include <chrono>
 #include <thread>
 
@@ -10,7 +11,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The pause before the next try when the write lock was free but the batch
+// The pause before the next try when the write lock was free but the try
 // met a hold all the same (another program reading as it committed):
 // SQLite's own busy wait sleeps in steps of this size.
 constexpr std::chrono::milliseconds kPause{10};
@@ -22,21 +23,19 @@ int msLeftUntil(Clock::time_point deadline) {
 
 }  // namespace
 
-bool DownloadDAO::runBatchWaitingUnlocked(const std::function<bool()>& body) {
-  if (inBatch()) return runBatch(body);
-  const auto start = Clock::now();
-  const auto deadline = start + std::chrono::milliseconds(allowedWaitMs());
-  for (;;) {
-    const bool writable = waitUntilWritable(msLeftUntil(deadline));
-    forgetSQLiteFailure();
-    {
-      // Under the lock nothing waits for another program: a hold fails
-      // the try at once.
-      std::lock_guard lock(mutex_);
-      const BusyWait noWait(0, BusyWait::HeldMemory::Ignored);
-      if (Sqlite3Help::runBatch(body)) return true;
-    }
-    if (!writable || lastSQLiteFailure() != SQLiteFailure::Busy || Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(kPause);
+bool DownloadDAO::runBatch(const std::function<bool()>& body, SQLiteDatabase::Lock transactionLock) {
+  return waitingOutHolds([&] { return Sqlite3Help::runBatch(body, transactionLock); });
+}
+
+bool DownloadDAO::waitOutHold(HoldWait& wait) {
+  if (!wait.deadline) {
+    wait.deadline = Clock::now() + std::chrono::milliseconds(allowedWaitMs());
+  } else {
+    if (wait.lockWasFree) std::this_thread::sleep_for(kPause);
+    if (Clock::now() >= *wait.deadline) return false;
   }
+  // Made even with no time left, so a hold that outlasts this thread's wait
+  // is remembered as its statements would remember it.
+  wait.lockWasFree = waitUntilWritable(msLeftUntil(*wait.deadline));
+  return wait.lockWasFree;
 }

@@ -148,7 +148,7 @@ std::optional<int32_t> Shelvane::putBooksOnNoShelfOn(int32_t toShelfId) {
   const int32_t off = download_->countBooksOffBookshelves(shelfIds);
   if (off <= 0) return off < 0 ? std::nullopt : std::optional<int32_t>(0);
   int32_t moved = -1;
-  const bool written = download_->runBatchWaitingUnlocked([&] {
+  const bool written = download_->runBatch([&] {
     moved = download_->moveBooksOffMissingBookshelves(shelfIds, toShelfId);
     return moved >= 0;
   });

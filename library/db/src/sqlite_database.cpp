@@ -102,12 +102,16 @@ bool SQLiteDatabase::open() {
 // than a large library's file, so every such read would fetch the file's
 // pages again through the kernel.  The cache grows only with the pages
 // read, and goes with the connection.  The pragma reads the file's schema,
-// so on a held file it is the open's one wait: the statements after it
-// find the file held and do not wait again.
+// so on a held file it would wait as a statement does, at every open and
+// again at every operation until it got through: it never waits, and a
+// held file leaves it to the next operation, the wait to the statements
+// that need the file.
 void SQLiteDatabase::sizeCache() {
   if (cacheSized_ || !handle_) return;
+  sqlite3_busy_timeout(handle_, 0);
   const int code = sqlite3_exec(handle_, "pragma cache_size = -65536", nullptr, nullptr, nullptr);
-  BusyWait::noteOutcome(handle_, code);
+  BusyWait::set(handle_, busyTimeoutMs_);
+  if (code == SQLITE_OK) BusyWait::noteFree(handle_);
   cacheSized_ = code == SQLITE_OK;
 }
 

@@ -20,6 +20,10 @@ void noteSQLiteFailure(int code, int systemErrno) { lastFailure = {code, systemE
 
 void forgetSQLiteFailure() { lastFailure = {}; }
 
+SQLiteFailureNote currentSQLiteFailure() { return {lastFailure.code, lastFailure.systemErrno}; }
+
+void restoreSQLiteFailure(SQLiteFailureNote note) { lastFailure = {note.code, note.systemErrno}; }
+
 SQLiteFailure lastSQLiteFailure() {
   const auto [code, systemErrno] = lastFailure;
   if (code == SQLITE_OK) return SQLiteFailure::None;

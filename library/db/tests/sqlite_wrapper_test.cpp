@@ -270,7 +270,9 @@ TEST_F(SQLiteWrapper, AWriteTransactionLeavesOtherConnectionsReading) {
 // statement that found it held after its short wait leaves every later
 // statement on that file, on any thread of the process, failing at once,
 // until one reaches the file again; a statement that succeeds without
-// reaching it (a pragma that only sets an option) does not end that.
+// reaching it (a pragma that only sets an option) does not end that.  The
+// open itself does not wait (its page cache's pragma, which reads the
+// schema, leaves a held file to the statements).
 TEST_F(SQLiteWrapper, AFileFoundHeldIsWaitedForOnceByEveryThreadUntilAStatementReachesIt) {
   constexpr int kShortWaitMs = 200;
   db->close();
@@ -278,8 +280,19 @@ TEST_F(SQLiteWrapper, AFileFoundHeldIsWaitedForOnceByEveryThreadUntilAStatementR
                                          lumeno::testing::HeldSqliteFile::Hold::Exclusive);
   ASSERT_TRUE(holder.held());
   const BusyWait shortWait(kShortWaitMs);
-  ASSERT_TRUE(db->open());  // its page cache's pragma reads the schema: the one wait
-  EXPECT_FALSE(db->compileStatement(u"select count(*) from t")->isPrepared());
+  int waitSteps = 0;
+  {
+    // Asked at every step of a wait for the hold.
+    const BusyWait::EndedWhen countsTheWait([&] {
+      ++waitSteps;
+      return false;
+    });
+    ASSERT_TRUE(db->open());
+  }
+  EXPECT_EQ(waitSteps, 0) << "the open waited for the hold";
+  EXPECT_FALSE(db->compileStatement(u"select count(*) from t")->isPrepared());  // the one wait
+  EXPECT_EQ(db->busyTimeoutMs(), kShortWaitMs) << "the first statement did not wait its moment";
+  EXPECT_FALSE(db->compileStatement(u"select name from t where name = ''")->isPrepared());
   EXPECT_EQ(db->busyTimeoutMs(), 0) << "the statement after the finding waited";
   EXPECT_TRUE(db->execSQL(u"pragma encoding = \"UTF-16le\""));
   EXPECT_FALSE(db->beginTransaction(SQLiteDatabase::Lock::Exclusive));

@@ -467,6 +467,7 @@ DTOListPtr<BookDTO> BookShelf::addRows(std::u16string_view userNum, const DTOLis
   }
   auto fetch = std::make_unique<DTOList<BookDTO>>();
   const bool kept = library_->runDownloadBatch([&] {
+    fetch->clear();
     for (const auto& row : rows) {
       for (auto& entry : addRow(userNum, *row, bookshelfId)) fetch->push_back(std::move(entry));
     }
@@ -514,13 +515,13 @@ bool BookShelf::registerFile(const FileFields& fields, const BookDTO& record, in
 
 bool BookShelf::registerBook(std::u16string_view userNum, const BookDTO& record, int32_t bookshelfId) {
   const FileFields fields = fieldsOfRecord(userNum, record);
-  return library_->runDownloadBatchWaitingUnlocked([&] { return registerFile(fields, record, bookshelfId); });
+  return library_->runDownloadBatch([&] { return registerFile(fields, record, bookshelfId); });
 }
 
 bool BookShelf::registerSerial(std::u16string_view userNum, const SerialDTO& record, int32_t bookshelfId) {
   FileFields fields = fieldsOfRecord(userNum, record);
   fields.serialCount = record.getSerialCount();
-  return library_->runDownloadBatchWaitingUnlocked([&] {
+  return library_->runDownloadBatch([&] {
     if (auto listed = library_->selectDownloadBySerialNum(fields.serialNum, fields.splitNum, fields.fileType))
       return applyFileUpdate(*listed, fields);
     const int32_t fileKind = fileKindBits(fields.fileType);
@@ -548,7 +549,7 @@ bool BookShelf::registerSerial(std::u16string_view userNum, const SerialDTO& rec
 bool BookShelf::registerSeries(std::u16string_view userNum, std::u16string_view previousSeriesNum,
                                const SeriesDTO& record, int32_t bookshelfId) {
   FileFields fields = fieldsOfRecord(userNum, record);
-  return library_->runDownloadBatchWaitingUnlocked([&] {
+  return library_->runDownloadBatch([&] {
     if (!previousSeriesNum.empty() && previousSeriesNum != fields.seriesNum) {
       library_->replaceSeriesNum(previousSeriesNum, fields.seriesNum);
     }

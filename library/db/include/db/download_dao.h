@@ -5,9 +5,11 @@
 // them joined into the records of library_records.h.
 //
 // The shelf and the reader's library module open the same file: every
-// operation holds the cross-process "DownloadDAO mutex".  Operations report
-// failure only by their results: finds give an empty holder or list, counts
-// 0, inserts the id −1.  Every value is bound; sort orders come only from
+// operation holds the cross-process "DownloadDAO mutex" while it runs, and
+// never while it waits for another program's hold of the file (see
+// runBatch), so the other programs' reads and writes go on meanwhile.
+// Operations report failure only by their results: finds give an empty
+// holder or list, counts 0, inserts the id −1.  Every value is bound; sort orders come only from
 // the fixed sort table, looked up by the option's index.
 //
 // The member and order numbers of table download are stored enciphered
@@ -15,12 +17,14 @@
 // key, so equal numbers are stored as equal texts.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "cipher/cipher.h"
@@ -59,22 +63,15 @@ class DownloadDAO : public FW::RefCounted<DownloadDAO>, public Sqlite3Help<Downl
 
   // Runs `body()` as one batch of this file's operations (see
   // Sqlite3Help::runBatch): one connection and one transaction, the
-  // "DownloadDAO mutex" held throughout.  True when committed.
-  bool runBatch(const std::function<bool()>& body, SQLiteDatabase::Lock transactionLock = SQLiteDatabase::Lock::Write) {
-    std::lock_guard lock(mutex_);
-    return Sqlite3Help::runBatch(body, transactionLock);
-  }
-
-  // Runs `body()` as runBatch does, but never holds the "DownloadDAO mutex"
-  // while another program's hold of the file is waited out, so other
-  // programs keep reading the list meanwhile: the wait for the file's write
-  // lock is made with the mutex let go, and a batch that meets a hold all
-  // the same (another program took the file in between, or still reads it
-  // as the batch commits) is given up whole and tried again after the next
-  // wait, for as long as a statement of this thread may wait (BusyWait).
-  // `body` may run more than once, so it changes nothing but the file.  A
-  // batch inside a batch runs as runBatch.  True when committed.
-  bool runBatchWaitingUnlocked(const std::function<bool()>& body);
+  // "DownloadDAO mutex" held while it runs.  A batch that meets another
+  // program's hold (its lock not free, or another program still reading as
+  // it commits) is given up whole at once and tried again once the file's
+  // write lock is free, waited for with the mutex let go, for as long as a
+  // statement of this thread may wait (BusyWait): other programs keep
+  // reading and writing the list meanwhile.  `body` may therefore run more
+  // than once, so it changes nothing but the file (or starts afresh).  A
+  // batch inside a batch runs in it.  True when committed.
+  bool runBatch(const std::function<bool()>& body, SQLiteDatabase::Lock transactionLock = SQLiteDatabase::Lock::Write);
 
   // Column cipher.  Enciphers the text's UTF-16LE bytes into `output`: the
   // byte count, or 0 when the result would not fit or there is no key.
@@ -217,12 +214,53 @@ class DownloadDAO : public FW::RefCounted<DownloadDAO>, public Sqlite3Help<Downl
  private:
   explicit DownloadDAO(std::u16string path);
 
-  // One operation under the cross-process mutex.
+  // One operation under the cross-process mutex, waiting out another
+  // program's hold as a batch does.
   template <class Body>
   auto run(Body&& body) {
-    std::lock_guard lock(mutex_);
-    return runOperation(std::forward<Body>(body));
+    if constexpr (std::is_void_v<std::invoke_result_t<Body&, SQLiteDatabase&>>) {
+      waitingOutHolds([&] {
+        runOperation(body);
+        return true;
+      });
+    } else {
+      return waitingOutHolds([&] { return runOperation(body); });
+    }
   }
+
+  // How far a wait for another program's hold has gone.
+  struct HoldWait {
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    bool lockWasFree = false;
+  };
+  // Runs `attempt` under the mutex with no wait for another program's hold:
+  // one that met a hold is made again after the next waitOutHold, until it
+  // meets none or the wait is over; its result is the last attempt's.
+  // Inside a batch of this thread it runs once, in the batch.
+  template <class Attempt>
+  auto waitingOutHolds(Attempt&& attempt) {
+    if (inBatch()) {
+      std::lock_guard lock(mutex_);
+      return attempt();
+    }
+    // A failure noted before is kept unless an attempt notes its own.
+    const SQLiteFailureNote before = currentSQLiteFailure();
+    HoldWait wait;
+    for (;;) {
+      forgetSQLiteFailure();
+      auto result = [&] {
+        std::lock_guard lock(mutex_);
+        const BusyWait noWait(0, BusyWait::HeldMemory::Ignored);
+        return attempt();
+      }();
+      const SQLiteFailure failure = lastSQLiteFailure();
+      if (failure == SQLiteFailure::None) restoreSQLiteFailure(before);
+      if (failure != SQLiteFailure::Busy || !waitOutHold(wait)) return result;
+    }
+  }
+  // Waits, with the mutex let go, until the file's write lock is free or
+  // the wait that began at the first call is over: whether to try again.
+  bool waitOutHold(HoldWait& wait);
 
   // Row readers; they decipher the member and order numbers.
   FW::RefPtr<DownloadDTO> downloadFromRow(const SQLiteResultSet& row);

@@ -71,7 +71,7 @@ class Shelvane : public FW::RefCounted<Shelvane> {
   // value when the shelves or the books could not be read or the move not
   // written (lastSQLiteFailure() tells why).  Only a read when no book is
   // off the shelves; the move waits for another program's hold as a batch
-  // of the list does (runDownloadBatchWaitingUnlocked).
+  // of the list does (runDownloadBatch).
   std::optional<int32_t> putBooksOnNoShelfOn(int32_t toShelfId);
 
   // The extension of a book-file type letter (case ignored): ".bpub" for
@@ -134,14 +134,11 @@ class Shelvane : public FW::RefCounted<Shelvane> {
   // Runs `body()` with every download.db operation it makes on this thread
   // in one transaction on one connection, other users waiting meanwhile:
   // kept only when `body` answers true and no statement failed.  For long
-  // runs of writes (the library merge).  True when committed.
+  // runs of writes (the library merge).  Another program's hold is waited
+  // out with the lock between programs let go, and `body` may then run
+  // again (DownloadDAO::runBatch): it changes nothing but the file, or
+  // starts afresh.  True when committed.
   bool runDownloadBatch(const std::function<bool()>& body) { return download_->runBatch(body); }
-  // The same for a body that may run again (it changes nothing but the
-  // file), which then waits for another program's hold with the lock
-  // between programs let go (DownloadDAO::runBatchWaitingUnlocked).
-  bool runDownloadBatchWaitingUnlocked(const std::function<bool()>& body) {
-    return download_->runBatchWaitingUnlocked(body);
-  }
   // Keeps download.db's connection open between operations until the
   // matching release (see Sqlite3Help::holdConnection): a view that lists
   // the library again at every filter, sort or search change holds it.

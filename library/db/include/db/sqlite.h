@@ -41,6 +41,15 @@ SQLiteFailure lastSQLiteFailure();
 void forgetSQLiteFailure();
 // Kept by the wrapper: SQLite's code and the system's errno behind it.
 void noteSQLiteFailure(int code, int systemErrno);
+// This thread's failure as it stands, to be put back after a step whose
+// own failure is not the caller's to read (a step tried again, a check
+// made on the way).
+struct SQLiteFailureNote {
+  int code = 0;
+  int systemErrno = 0;
+};
+SQLiteFailureNote currentSQLiteFailure();
+void restoreSQLiteFailure(SQLiteFailureNote note);
 
 // How long statements of this thread wait for another connection's lock,
 // while a `BusyWait` lives on it: a thread that must answer the person

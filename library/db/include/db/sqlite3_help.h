@@ -43,7 +43,13 @@ class Sqlite3Help {
   // Opens the connection when it is closed (finishing a schema check that
   // could not run before) and returns it; owned by this object.
   SQLiteDatabase* getDatabase() {
-    if (!database_->isOpen() && database_->open() && !schemaReady_ && !schemaFoundHeldAMomentAgo()) checkSchema();
+    if (!database_->isOpen() && database_->open() && !schemaReady_ && !schemaFoundHeldAMomentAgo()) {
+      // The check is made on the way: what the operation's own statements
+      // meet is its failure.
+      const SQLiteFailureNote before = currentSQLiteFailure();
+      checkSchema();
+      restoreSQLiteFailure(before);
+    }
     database_->applyBusyWait();
     return database_.get();
   }
@@ -105,14 +111,26 @@ class Sqlite3Help {
 
   // Waits up to `waitMs` until the file's write lock is free and lets it go
   // at once: for a writer that must not hold another lock while another
-  // program holds the file.  Whether the lock was free.
+  // program holds the file.  The wait is made on a connection of its own,
+  // so this object's other users (other threads) do not wait behind it
+  // either.  Whether the lock was free; a hold that outlasts the wait is
+  // remembered as a statement of this thread would remember it (BusyWait).
   bool waitUntilWritable(int waitMs) {
-    return runOperation([&](SQLiteDatabase& db) {
+    const FW::RefPtr<SQLiteDatabase> own = SQLiteDatabase::create(database_->getPath());
+    bool writable = false;
+    {
       const BusyWait waitOfThisCall(waitMs, BusyWait::HeldMemory::Ignored);
-      if (!db.beginTransaction()) return false;
-      db.endTransaction();  // rolled back: nothing was written
-      return true;
-    });
+      writable = own->open() && own->beginTransaction();
+      if (writable) own->endTransaction();  // rolled back: nothing was written
+    }
+    if (!writable && own->isOpen() && lastSQLiteFailure() == SQLiteFailure::Busy) BusyWait::noteHeld(own->handle());
+    own->close();
+    if (writable) {
+      // The file was free just now: the schema check a hold put off is due.
+      std::lock_guard lock(connectionMutex_);
+      schemaHeldAt_.reset();
+    }
+    return writable;
   }
 
   // Runs `body()` as one batch: every operation it makes on this thread
