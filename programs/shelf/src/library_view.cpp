@@ -49,11 +49,10 @@ CSub1Dlg::CSub1Dlg(QWidget* parent, CMainDlg* owner, FW::RefPtr<shelf::VantiroSh
       shelf_(std::move(shelf)),
       listLoader_(std::make_unique<LibraryListLoader>(shelf_->getLibraryRef(), ui::WindowPoster(this))),
       writes_(std::make_unique<LibraryWrites>(ui::WindowPoster(this))),
-      shelfMend_(std::make_unique<BooksOnNoShelfMend>(
-          shelf_->getLibraryRef(), ui::WindowPoster(this),
-          [this](int32_t moved, SQLiteFailure cause) { onBooksOnNoShelfMended(moved, cause); })),
-      deleteFinish_(std::make_unique<BookshelfDeleteFinish>(
-          shelf_->getLibraryRef(), ui::WindowPoster(this),
+      shelfMend_(std::make_unique<LibraryRepair>(
+          ui::WindowPoster(this), [this](int32_t moved, SQLiteFailure cause) { onBooksOnNoShelfMended(moved, cause); })),
+      deleteFinish_(std::make_unique<LibraryRepair>(
+          ui::WindowPoster(this),
           [this](int32_t finished, SQLiteFailure cause) { onBookshelfDeletesFinished(finished, cause); })) {
   runDialog_ = [](FramedDialog& dialog) { return dialog.exec(); };
   thumbnailMode_ = shelf_->getRegistry()->isThumbnailView();
@@ -218,9 +217,12 @@ void CSub1Dlg::readShelves() {
   shelvesUnread_ = false;
   // Books a merge, an import or a move left on no shelf (shelf 0, or one
   // that is gone) go to the default shelf now that the shelves are known.
-  shelfMend_->start(shelf::VantiroShelf::defaultBookshelfId);
+  if (const int32_t defaultShelf = shelf::VantiroShelf::defaultBookshelfId; defaultShelf != 0)
+    shelfMend_->start([library = shelf_->getLibraryRef(), defaultShelf] {
+      return library->putBooksOnNoShelfOn(defaultShelf);
+    });
   // A shelf's delete a kill cut is finished, as the person asked.
-  deleteFinish_->start();
+  deleteFinish_->start([library = shelf_->getLibraryRef()] { return library->finishInterruptedBookshelfDeletes(); });
   if (selectedShelfRow_ >= static_cast<int>(rows.size())) selectedShelfRow_ = 1;
   shelfList_->setEditMode(shelfEditMode_);
   shelfList_->setRows(std::move(rows));

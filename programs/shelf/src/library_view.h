@@ -42,8 +42,7 @@
 #include "db/bookshelf.h"
 #include "shelf/vantiro_shelf.h"
 #include "shelfapp/book_file_down_queue.h"
-#include "shelfapp/books_on_no_shelf_mend.h"
-#include "shelfapp/bookshelf_delete_finish.h"
+#include "shelfapp/library_repair.h"
 #include "shelfapp/library_list_loader.h"
 #include "shelfapp/library_writes.h"
 
@@ -275,8 +274,8 @@ class CSub1Dlg : public QWidget, public BookFileDownOwner {
   size_t listCount_ = 0;
   std::unique_ptr<LibraryListLoader> listLoader_;
   std::unique_ptr<LibraryWrites> writes_;
-  std::unique_ptr<BooksOnNoShelfMend> shelfMend_;
-  std::unique_ptr<BookshelfDeleteFinish> deleteFinish_;
+  std::unique_ptr<LibraryRepair> shelfMend_;
+  std::unique_ptr<LibraryRepair> deleteFinish_;
   // The toast shows that a change is under way.
   bool changeShown_ = false;
   // Stores a sort choice in the settings once the list it asked for is on

@@ -1,8 +1,9 @@
-// A shelf's delete that a kill cut between its books' rows and the shelf's
-// row, finished off the window's thread: the finish waits for another
-// program's hold for as long as it lasts, and one the library refuses
-// comes back as its cause, the delete kept for a later start.
-#include "shelfapp/bookshelf_delete_finish.h"
+// Repairs of the library off the window's thread: each waits for another
+// program's hold for as long as it lasts, and one the library refuses comes
+// back as its cause, nothing changed.  Books on no shelf are put on the
+// default shelf; a shelf's delete that a kill cut between its books' rows
+// and the shelf's row is finished, or kept for a later start when refused.
+#include "shelfapp/library_repair.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@
 #include "db/library_files.h"
 #include "db/vantiro_registry.h"
 #include "platform/paths.h"
+#include "shelf/book_shelf.h"
+#include "shelf/vantiro_shelf.h"
 #include "testing/held_sqlite_file.h"
 #include "testing/scratch.h"
 
@@ -25,21 +28,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What the finish answered, taken on the test's thread.
+// What a repair answered, taken on the test's thread.
 struct Answers {
   std::mutex mutex;
   std::condition_variable arrived;
   std::vector<std::pair<int32_t, SQLiteFailure>> given;
 
-  BookshelfDeleteFinish::Poster poster() {
+  LibraryRepair::Poster poster() {
     return [this](std::function<void()> task) {
       std::lock_guard lock(mutex);
       task();
       arrived.notify_all();
     };
   }
-  BookshelfDeleteFinish::Done done() {
-    return [this](int32_t finished, SQLiteFailure cause) { given.emplace_back(finished, cause); };
+  LibraryRepair::Done done() {
+    return [this](int32_t repaired, SQLiteFailure cause) { given.emplace_back(repaired, cause); };
   }
   std::pair<int32_t, SQLiteFailure> first() {
     std::unique_lock lock(mutex);
@@ -47,6 +50,74 @@ struct Answers {
     return given.front();
   }
 };
+
+TEST(BooksOnNoShelfMend, MovesOnceTheFileFreesOrTellsWhyNot) {
+  using lumeno::testing::HeldSqliteFile;
+  const struct Case {
+    const char* name;
+    std::optional<HeldSqliteFile::Hold> hold;  // of download.db while the mend starts
+    bool refused;                              // the library refuses the move
+  } cases[] = {
+      {"a free library", std::nullopt, false},
+      {"the books read by another program", HeldSqliteFile::Hold::Read, false},
+      {"the books held by another program", HeldSqliteFile::Hold::Exclusive, false},
+      {"a move the library refuses", std::nullopt, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const lumeno::testing::TemporaryHome home;
+    shelf::VantiroShelf::defaultBookshelfId = 0;
+    FW::RefPtr<shelf::VantiroShelf> data = shelf::VantiroShelf::create(false);
+    const int32_t defaultShelf = shelf::VantiroShelf::defaultBookshelfId;
+    ASSERT_GT(defaultShelf, 0);
+    shelf::BookShelf merge(data->getLibraryRef());
+    for (const char16_t* number : {u"330000001", u"330000002", u"330000003"}) {
+      auto row = OrderDTO::create();
+      row->setBookNum(number);
+      row->setSplitNum(u"01");
+      row->setFileType(u"0");
+      row->setTitle(u"책");
+      row->setServiceType(u"buy");
+      ASSERT_FALSE(merge.addBook(u"1000001", *row, number[8] == u'1' ? defaultShelf : 0).empty());
+    }
+    Shelvane& library = *data->getLibrary();
+    ASSERT_EQ(library.getBookCount(defaultShelf, true), 1);
+    const std::filesystem::path books = toNativePath(library_files::libraryFile(library_files::kDownloadFile));
+    if (c.refused) {
+      const FW::RefPtr<SQLiteDatabase> db = SQLiteDatabase::create(fromNativePath(books));
+      ASSERT_TRUE(db->open());
+      ASSERT_TRUE(db->execSQL(u"create trigger refused before update on book begin select raise(abort, 'no'); end"));
+      db->close();
+    }
+    std::optional<HeldSqliteFile> holder;
+    if (c.hold) {
+      holder.emplace(books, *c.hold);
+      ASSERT_TRUE(holder->held());
+    }
+    Answers answers;
+    LibraryRepair mend(answers.poster(), answers.done());
+    mend.start([library = data->getLibraryRef(), defaultShelf] { return library->putBooksOnNoShelfOn(defaultShelf); });
+    // A hold longer than every writer's wait: the move is still to be made.
+    if (holder) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(SQLiteDatabase::kBusyTimeoutMs + 500));
+      {
+        std::lock_guard lock(answers.mutex);
+        EXPECT_TRUE(answers.given.empty()) << "answered while the file was held";
+      }
+      holder.reset();
+    }
+    const auto [moved, cause] = answers.first();
+    if (c.refused) {
+      EXPECT_EQ(moved, 0);
+      EXPECT_EQ(cause, SQLiteFailure::Other);
+      EXPECT_EQ(library.getBookCount(defaultShelf, true), 1);
+    } else {
+      EXPECT_EQ(moved, 2);
+      EXPECT_EQ(cause, SQLiteFailure::None);
+      EXPECT_EQ(library.getBookCount(defaultShelf, true), 3);
+    }
+  }
+}
 
 TEST(BookshelfDeleteFinish, FinishesOnceTheFileFreesOrTellsWhyNot) {
   using lumeno::testing::HeldSqliteFile;
@@ -88,8 +159,8 @@ TEST(BookshelfDeleteFinish, FinishesOnceTheFileFreesOrTellsWhyNot) {
       ASSERT_TRUE(holder->held());
     }
     Answers answers;
-    BookshelfDeleteFinish finish(library, answers.poster(), answers.done());
-    finish.start();
+    LibraryRepair finish(answers.poster(), answers.done());
+    finish.start([library] { return library->finishInterruptedBookshelfDeletes(); });
     // A hold longer than every writer's wait: the delete is still to be finished.
     if (holder) {
       std::this_thread::sleep_for(std::chrono::milliseconds(SQLiteDatabase::kBusyTimeoutMs + 500));
