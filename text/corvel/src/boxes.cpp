@@ -23,7 +23,7 @@ const TavikMetrics& metricsOf(const TavikMetrics* metrics) { return metrics ? *m
 
 const TavikMetrics& fontMetrics(ITavik* font) { return metricsOf(Tavik_getMetrics(font)); }
 
-uint8_t borderAndBackgroundFlags(const IBox& box, const StyleRecord& style) {
+uint8_t borderAndBackgroundFlags(const BoxEdgeWidths& box, const StyleRecord& style) {
   uint8_t flags = (box.borderLeft | box.borderTop | box.borderRight | box.borderBottom) != 0 ? kHasBorder : 0;
   if (style.background.color != kNoColor || !style.background.imageText.empty())
     flags = flags == kHasBorder ? (kHasBorder | kHasBackground) : kHasBackground;
@@ -69,7 +69,7 @@ void IBox::moveBy(int32_t dx, int32_t dy) {
 // Percentages of margins and borders are taken against the space the box
 // was given; the results go back into the style record, where drawing and
 // the image code read them.  Paddings were resolved with the element.
-void IBox::resolveEdges(CPellin& element) {
+void IBox::resolveEdges(CPellin& element, BoxEdgeWidths& edges) {
   const BoxStyle& box = styleOf(&element).box;
   const int32_t em = styleOf(&element).font.sizePx;
   std::array<int32_t, 4> margins{}, borders{};
@@ -87,15 +87,22 @@ void IBox::resolveEdges(CPellin& element) {
               style.box.marginPx = margins;
               for (int side = 0; side < 4; ++side) style.box.border[side].width = borders[side];
             });
-  assignEdges(styleOf(&element).box);
+  edges.assignEdges(styleOf(&element).box);
   setEdgeSums();
 }
 
 void IBox::setEdgeSums() {
-  edgeLeft = marginLeft + borderLeft + paddingLeft;
-  edgeTop = marginTop + borderTop + paddingTop;
-  edgeRight = marginRight + borderRight + paddingRight;
-  edgeBottom = marginBottom + borderBottom + paddingBottom;
+  const BoxEdgeWidths& e = edgesOf(*this);
+  edgeLeft = e.marginLeft + e.borderLeft + e.paddingLeft;
+  edgeTop = e.marginTop + e.borderTop + e.paddingTop;
+  edgeRight = e.marginRight + e.borderRight + e.paddingRight;
+  edgeBottom = e.marginBottom + e.borderBottom + e.paddingBottom;
+}
+
+const BoxEdgeWidths& edgesOf(const IBox& box) {
+  static const BoxEdgeWidths kNone;
+  const BoxEdgeWidths* edges = box.edgeWidths();
+  return edges ? *edges : kNone;
 }
 
 // ---- CBlockBox ----
@@ -112,7 +119,7 @@ CBlockBox::CBlockBox(POINT position, SIZE available, CPellin* blockElement, int3
     columnFloor = floor;
     return;
   }
-  resolveEdges(*element);
+  resolveEdges(*element, *this);
   const StyleRecord& style = styleOf(element);
   floatCode = style.box.floatCode;
   if (floatCode == kFloatLeft || floatCode == kFloatRight) shrinkToFit = 1;
@@ -208,7 +215,7 @@ const BoxSize* CBlockBox::getBoxSize() {
       // previous answer would add the right edges again on every recount.)
       int32_t extent = 0;
       for (IBox* child = firstChild; child; child = child->nextSibling)
-        extent = std::max(extent, child->x + child->outerWidth() + child->marginRight);
+        extent = std::max(extent, child->x + child->outerWidth() + edgesOf(*child).marginRight);
       outer.width =
           extent != 0 ? extent - x + paddingRight + borderRight : paddingLeft + paddingRight + borderLeft + borderRight;
     } else {
@@ -217,7 +224,7 @@ const BoxSize* CBlockBox::getBoxSize() {
     outer.height = 0;
     if (lastChild) {
       outer.height = lastChild->y + lastChild->outerHeight() - firstChild->y;
-      if (lastChild->kind == kBlockBox) outer.height += lastChild->marginBottom;
+      if (lastChild->kind == kBlockBox) outer.height += edgesOf(*lastChild).marginBottom;
     }
     // A row is as high as its ending made it: a cell spanning the rows below
     // it reaches past it.
@@ -455,7 +462,7 @@ CInlineBox::CInlineBox(POINT position, SIZE available, ITavik* font, CPellin* in
                        const std::u16string& userLineHeight, bool userSizesOnly, const CLineBox& line)
     : IBaseLineBox(kInlineBox, POINT{position.x, 0}, available, font, inlineElement, userLineHeight, userSizesOnly),
       element(inlineElement) {
-  resolveEdges(*element);
+  resolveEdges(*element, *this);
   const StyleRecord& style = styleOf(element);
   x += marginLeft;
   contentWidth = width - edgeRight - edgeLeft;

@@ -222,7 +222,7 @@ void makeRule(LayoutContext& context, CPellin& element) {
   context.penY += rule->outerHeight() + rule->marginBottom + rule->marginTop;
   IBox* parent = rule->parent;
   context.currentBox = parent;
-  context.penX = parent->x + parent->paddingLeft + parent->borderLeft;
+  context.penX = parent->x + edgesOf(*parent).paddingLeft + edgesOf(*parent).borderLeft;
   context.availableWidth = parent->contentWidth;
 }
 
@@ -692,7 +692,7 @@ void endBlock(LayoutContext& context) {
   }
   IBox* parent = block.parent;
   context.currentBox = parent;
-  context.penX = parent->x + parent->paddingLeft + parent->borderLeft;
+  context.penX = parent->x + edgesOf(*parent).paddingLeft + edgesOf(*parent).borderLeft;
   context.availableWidth = parent->contentWidth;
   context.currentLine = nullptr;
   if (styleOf(block.element).pageBreak.afterCode == 1) state.pendingBreak = 1;

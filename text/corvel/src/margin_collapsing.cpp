@@ -76,7 +76,7 @@ void moveTopDown(CBlockBox& block, const IBox* open, int32_t by) {
 void collapseTopMargin(LayoutContext& context, CBlockBox& box, const IBox* previous, bool cleared) {
   LayoutState& state = *context.state;
   CBlockBox& parent = *context.block;
-  const int32_t before = previous ? previous->marginBottom : 0;  // already behind the pen
+  const int32_t before = previous ? edgesOf(*previous).marginBottom : 0;  // already behind the pen
   const int32_t own = box.marginTop;
   int32_t joined = collapsedMargin(before, own);
   if (!previous && !cleared && parent.borderTop == 0 && parent.paddingTop == 0 && context.penY == parent.y &&

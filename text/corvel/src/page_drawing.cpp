@@ -51,7 +51,7 @@ CLineBox* markerLineOf(CBlockBox& item) {
 }
 
 RECT drawnBoxRect(const CAnonymousBox& box, int32_t baseline) {
-  int32_t left = box.x + box.paddingLeft + box.borderLeft;
+  const int32_t left = box.x;
   int32_t top = baseline + box.y;
   return RECT{left, top, left + box.outer.width, top + box.outer.height};
 }
@@ -233,7 +233,8 @@ void CMarothRender::drawBackground(IBox& box, const CPellin* element, int32_t fi
   RECT rect = named(element, u"body")
                   ? RECT{area_.left, area_.top, area_.left + layout_.pageWidth, area_.top + layout_.pageHeight}
                   : offset(RECT{penX_, penY_, penX_ + box.outerWidth(), penY_ + box.outerHeight()});
-  rect = inset(rect, box.borderLeft, box.borderTop, box.borderRight, box.borderBottom);
+  const BoxEdgeWidths& edges = edgesOf(box);
+  rect = inset(rect, edges.borderLeft, edges.borderTop, edges.borderRight, edges.borderBottom);
   const RECT whole = rect;
   // A block running across a page break shows its background from the
   // area's top (or below a top edge drawn there), and no further than its

@@ -218,7 +218,7 @@ bool findSentence(PageLayout& layout, int32_t n, int32_t first, EpubSentence& se
       continue;
     }
     const int32_t offset = std::max(0, first - r);
-    const int32_t left = anonymous.x + anonymous.paddingLeft + anonymous.borderLeft;
+    const int32_t left = anonymous.x;
     const int32_t top = lineY + anonymous.y;
     RECT rect{left, top, left + anonymous.outerWidth(), top + anonymous.outerHeight()};
     const CMarothText* drawable = anonymous.text();

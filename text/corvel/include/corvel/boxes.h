@@ -75,7 +75,7 @@ constexpr uint8_t kKeepsHeight = 4;
 constexpr int32_t kNoListCounter = INT32_MIN;
 constexpr int32_t kMostListNumber = 0x7FFFFFFE;
 
-class IBox : public BoxEdgeWidths {
+class IBox {
  public:
   explicit IBox(int32_t kind) : kind(kind) {}
   virtual ~IBox() = default;
@@ -95,9 +95,13 @@ class IBox : public BoxEdgeWidths {
   virtual const std::u16string* getHrefAt(POINT) const { return nullptr; }
   virtual const std::u16string* getImageAt(POINT) const { return nullptr; }
   virtual IBox* getObjectInfoAt(int32_t&, POINT&, BoxObjectInfo&, bool) { return nullptr; }
+  // The margin, border and padding widths of a block or inline box; null
+  // for lines and runs, which have none, so they do not carry them.
+  virtual const BoxEdgeWidths* edgeWidths() const { return nullptr; }
   // Evaluates the element's margins and border widths against this box's
-  // width (writing the pixels back into its style) and copies all edges.
-  void resolveEdges(CPellin& element);
+  // width (writing the pixels back into its style) and copies all edges
+  // into `edges`, the box's own.
+  void resolveEdges(CPellin& element, BoxEdgeWidths& edges);
   void setEdgeSums();
   // Outer width and height, computed when dirty.
   int32_t outerWidth() { return getBoxSize()->width; }
@@ -120,7 +124,7 @@ class IBox : public BoxEdgeWidths {
   int32_t rightEdgeCache = -1;
 };
 
-class CBlockBox : public IBox {
+class CBlockBox : public IBox, public BoxEdgeWidths {
  public:
   // A block at `position` given `available` space; the element may be null
   // (the root block and page clones).  `columnFloor` is the narrowest text
@@ -131,6 +135,7 @@ class CBlockBox : public IBox {
   CPellin* getNode() const override { return element; }
   void appendChild(IBox* child) override;
   const BoxSize* getBoxSize() override;
+  const BoxEdgeWidths* edgeWidths() const override { return this; }
   void setWidth(int32_t w) override;
   void setIndex(int32_t index) override { boxIndex = index; }
   int32_t getIndex() const override { return boxIndex; }
@@ -258,7 +263,7 @@ class CLineBox : public IBaseLineBox {
   bool coversPoint(POINT point) const override;
 };
 
-class CInlineBox : public IBaseLineBox {
+class CInlineBox : public IBaseLineBox, public BoxEdgeWidths {
  public:
   // Made on `line` at the position's x; aligned vertically against it.
   CInlineBox(POINT position, SIZE available, ITavik* font, CPellin* element, const std::u16string& userLineHeight,
@@ -266,6 +271,7 @@ class CInlineBox : public IBaseLineBox {
 
   CPellin* getNode() const override { return element; }
   const BoxSize* getBoxSize() override;
+  const BoxEdgeWidths* edgeWidths() const override { return this; }
   void moveBy(int32_t dx, int32_t dy) override;
   IBox* getObjectInfoAt(int32_t& counter, POINT& point, BoxObjectInfo& info, bool anyX) override;
 
@@ -322,6 +328,9 @@ void shiftLine(IBaseLineBox& line, int32_t dx, int32_t dw);
 void trimLineEnd(CLineBox& line);
 // A childless copy of a bordered or coloured block, drawn behind a page.
 std::unique_ptr<CBlockBox> cloneBlockForPage(CBlockBox& block);
+
+// A box's margin, border and padding widths; all 0 for a line or a run.
+const BoxEdgeWidths& edgesOf(const IBox& box);
 
 // The style record of an element, or an empty record.
 const StyleRecord& styleOf(const CPellin* element);
