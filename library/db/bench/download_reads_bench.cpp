@@ -25,6 +25,7 @@
 #include "db/sort_order.h"
 #include "db/sqlite.h"
 #include "db/write_waiting_out_holds.h"
+#include "db_testing/shelf_rows.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "testing/child_process.h"
@@ -47,24 +48,7 @@ constexpr int32_t kShelf = 1;
 bool makeLibrary() {
   return lumeno::testing::exitStatus(lumeno::testing::inChild([] {
            auto library = Shelvane::create();
-           const bool filled = library->runDownloadBatch([&] {
-             for (int i = 0; i < kBooks; ++i) {
-               auto row = DownloadDTO::create();
-               row->setServiceType(1);
-               row->setBookNum(lumeno::utf8ToUtf16(std::to_string(200000000 + i)));
-               row->setSplitNum(u"01");
-               row->setFileType(u"A");
-               if (!library->insertDownload(row.get())) return false;
-               auto book = BookDTO::create();
-               book->setDownloadId(row->getId());
-               book->setBookshelfId(kShelf);
-               book->setBookType(1);
-               book->setTitle(u"책 " + lumeno::utf8ToUtf16(std::to_string(i)));
-               if (!library->insertBook(book.get())) return false;
-             }
-             return true;
-           });
-           return filled ? 0 : 1;
+           return dbtest::fillShelf(*library, kBooks, kShelf) ? 0 : 1;
          })) == 0;
 }
 
