@@ -4,7 +4,8 @@
 // each cell), one of as many rows of padded cells as a statistics book
 // writes it (collapsed borders, a heading spanning two rows, each year's
 // cell spanning its two rows), one paragraph of 1,000, 10,000 and 100,000
-// inline blocks of 25 px, and a row whose first cell holds 200, 2,000 and 20,000
+// inline blocks of 25 px, one paragraph of as many words each in a span,
+// and a row whose first cell holds 200, 2,000 and 20,000
 // paragraphs, which goes on over the pages after it; all should grow
 // linearly in their cells.  The tables' page counts are told beside
 // MuPDF's at 600 x 800 and the same font size (lumeno_pages, mupdf_pages).
@@ -64,6 +65,12 @@ std::string rowOfBoxes(int64_t boxes) {
   return xhtml + "</p></body></html>\n";
 }
 
+std::string paragraphOfSpans(int64_t spans) {
+  std::string xhtml = "<html><body><p>";
+  for (int64_t i = 0; i < spans; ++i) xhtml += "<span>word" + std::to_string(i) + "</span> ";
+  return xhtml + "</p></body></html>\n";
+}
+
 int32_t ourPages(const std::string& chapter) {
   Qorin::TavikGlyphSource installed(nullptr);
   Qorin::LayoutFixture fixture(600, 800);
@@ -120,5 +127,8 @@ BENCHMARK(TallRow)->Arg(200)->Arg(2000)->Arg(20000)->Apply(threeChildRuns);
 
 void RowOfInlineBlocks(benchmark::State& state) { measureChapter(state, rowOfBoxes(state.range(0))); }
 BENCHMARK(RowOfInlineBlocks)->Arg(1000)->Arg(10000)->Arg(100000)->Apply(threeChildRuns);
+
+void ParagraphOfSpans(benchmark::State& state) { measureChapter(state, paragraphOfSpans(state.range(0))); }
+BENCHMARK(ParagraphOfSpans)->Arg(1000)->Arg(10000)->Arg(100000)->Apply(threeChildRuns);
 
 }  // namespace
