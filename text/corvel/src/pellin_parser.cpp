@@ -741,7 +741,7 @@ void CPellinParser::flushText() {
   }
   // A long text is handed over rather than copied; a short one is copied so
   // the buffer keeps its room for the next.
-  auto chunk = std::make_unique<CPellinChunk>(currentElement_ ? currentElement_->name : std::u16string(),
+  auto chunk = std::make_unique<CPellinChunk>(currentElement_ ? currentElement_->name : SharedText(),
                                               pending_.size() > kHandedOverText ? std::move(pending_) : pending_);
   chunk->gapBefore = gap;
   if (!keptLineStarts_.empty()) document_->keptLineStarts.emplace(chunk.get(), std::move(keptLineStarts_));
@@ -757,9 +757,16 @@ void CPellinParser::flushText() {
   pending_.clear();
 }
 
+SharedText CPellinParser::sharedName(std::u16string_view name) {
+  if (auto known = names_.find(name); known != names_.end()) return known->second;
+  SharedText text(name);
+  names_.emplace(std::u16string_view(text.str()), text);
+  return text;
+}
+
 void CPellinParser::completeTagName() {
   flushText();
-  madeElement_ = std::make_unique<CPellin>(lumeno::asciiLowered(tagName_));
+  madeElement_ = std::make_unique<CPellin>(sharedName(lumeno::asciiLowered(tagName_)));
   lastElement_ = madeElement_.get();
   attributeName_.clear();
   metaContent_.clear();
@@ -1112,7 +1119,8 @@ void CPellinParser::drawFormulaText(std::u16string_view text, FormulaSide inside
 }
 
 void CPellinParser::closeElement() {
-  auto close = std::make_unique<CPellinClose>(endTagName_, *currentElement_);
+  auto close = std::make_unique<CPellinClose>(
+      endTagName_ == currentElement_->name.str() ? currentElement_->name : sharedName(endTagName_), *currentElement_);
   if (currentElement_->style && currentElement_->style->box.displayCode != kDisplayInline) {
     keepFeedsBefore(*close);
     markBoundary();

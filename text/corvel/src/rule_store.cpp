@@ -165,7 +165,7 @@ void RuleStore::forEachMatchingRule(const CPellin& element, std::u16string_view 
   apply(element.name);
   if (!element.id.empty()) {
     apply(u"#" + element.id.str());
-    apply(element.name + u"#" + element.id.str());
+    apply(element.name.str() + u"#" + element.id.str());
   }
   // One buffer for every class key: an element may have thousands.
   std::u16string classKey;

@@ -30,7 +30,7 @@ class CPellin;
 
 class IPellin {
  public:
-  IPellin(PellinKind kind, std::u16string name) : kind(kind), name(std::move(name)) {}
+  IPellin(PellinKind kind, SharedText name) : kind(kind), name(std::move(name)) {}
   virtual ~IPellin() = default;
   IPellin(const IPellin&) = delete;
   IPellin& operator=(const IPellin&) = delete;
@@ -39,19 +39,21 @@ class IPellin {
   void appendChild(IPellin* child);
 
   int32_t kind;
+  uint8_t empty = 0;
+  // White space the counting dropped just before this text, inline element
+  // or image (kGapNone, kGapLineBreak, kGapWordSpace): drawn, never an object.
+  uint8_t gapBefore = 0;
   // Element: its tag name, lower case; text: the name of its element; end
-  // tag: the end tag's name, trimmed and lower case.
-  std::u16string name;
+  // tag: the end tag's name, trimmed and lower case.  A document has few
+  // names and many nodes, so the parser hands each node the one text of its
+  // name (CPellinParser::sharedName).
+  SharedText name;
   CPellin* parent = nullptr;
   IPellin* nextSibling = nullptr;
   // Kept so a sibling selector reaches the node before in constant time.
   IPellin* previousSibling = nullptr;
   IPellin* firstChild = nullptr;
   IPellin* lastChild = nullptr;              // kept so appending is constant time
-  uint8_t empty = 0;
-  // White space the counting dropped just before this text, inline element
-  // or image (kGapNone, kGapLineBreak, kGapWordSpace): drawn, never an object.
-  uint8_t gapBefore = 0;
 };
 
 constexpr uint8_t kDirUnset = 0, kDirLtr = 1, kDirRtl = 2;
@@ -70,7 +72,7 @@ DrawingFit drawingFitOf(std::u16string_view preserveAspectRatio);
 
 class CPellin : public IPellin {
  public:
-  explicit CPellin(std::u16string name) : IPellin(kPellinElement, std::move(name)) {}
+  explicit CPellin(SharedText name) : IPellin(kPellinElement, std::move(name)) {}
 
   // Computed style, shared with the document's elements of the same values
   // (shared_styles.h), so changed only through restyle.
@@ -133,14 +135,14 @@ struct KeptSpaces {
 
 class CPellinChunk : public IPellin {
  public:
-  CPellinChunk(std::u16string name, std::u16string text)
+  CPellinChunk(SharedText name, std::u16string text)
       : IPellin(kPellinText, std::move(name)), text(std::move(text)) {}
   std::u16string text;
 };
 
 class CPellinClose : public IPellin {
  public:
-  CPellinClose(std::u16string name, const CPellin& element)
+  CPellinClose(SharedText name, const CPellin& element)
       : IPellin(kPellinClose, std::move(name)), element(&element) {
     refreshCodes();
   }

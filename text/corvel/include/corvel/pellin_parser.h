@@ -62,6 +62,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "corvel/css_structures.h"
@@ -135,6 +137,8 @@ class CPellinParser : public IDocumentHandler {
   void keepFeedsBefore(const IPellin& node);
   void noteTextStart();
   void flushText();
+  // The one text of a tag name that every node of that name holds.
+  SharedText sharedName(std::u16string_view name);
   void completeTagName();
   // `written`: the value as the document writes it, character references
   // and all; a view into the document's text (`inText`) or into
@@ -242,6 +246,8 @@ class CPellinParser : public IDocumentHandler {
   StyleRecord* inlineRecord_ = nullptr;
 
   std::u16string pending_, tagName_, attributeName_, attributeValue_, reference_, endTagName_;
+  // Keyed by a view into its own value's text, which the map keeps alive.
+  std::unordered_map<std::u16string_view, SharedText> names_;
   std::u16string metaContent_;     // the content attribute of the meta element being read
   std::u16string formulaAltText_;  // the alttext attribute of the math element being read
   // The first `</math` at or after the last place asked about, or npos when
