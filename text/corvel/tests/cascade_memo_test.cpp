@@ -39,8 +39,11 @@ TEST(CascadeMemo, AnElementGivenAnythingElseThanTheOneBeforeItKeepsItsOwnValues)
       {"another parent", "<div><p>a</p></div><div class=\"x\"><p>b</p></div>", "div.x { color: red }", u"p", colour},
       {"a rule merged into a matched one after it",
        "<p>a</p><style>p { color: red }</style><p>b</p>", "p { color: blue }", u"p", colour},
-      {"a list inside another list", "<div><ul><li>a</li></ul></div><ul><li><ul><li>b</li></ul></li></ul>",
-       "div, li { list-style-type: disc; margin: 0; padding: 0 } ul { margin: 0 }", u"ul",
+      // The same parent record around both lists; only the inner one is
+      // inside another list.
+      {"a list inside another list",
+       "<div class=\"x\"><ul><li>a</li></ul></div><ul><li><div class=\"x\"><ul><li>b</li></ul></div></li></ul>", "",
+       u"ul",
        [](const StyleRecord& a, const StyleRecord& b) { return a.list.markerCode != b.list.markerCode; }},
   };
   for (const Case& test : cases) {
