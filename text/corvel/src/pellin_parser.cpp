@@ -174,6 +174,7 @@ void CPellinParser::parseDocument(RenderDocument& document) {
   encodingCode_ = decoded.code;
   tokenize();
   document.rules->stylingEnded();
+  cascadeMemo_.clear();
   madeElement_.reset();
   lastElement_ = nullptr;
   currentElement_ = nullptr;
@@ -951,22 +952,29 @@ int CPellinParser::insertElement() {
     element.depth = currentElement_->depth + 1;
   }
   document_->appendNode(std::move(madeElement_));
-  element.style = std::make_unique<StyleRecord>();
-  services_.defaultStyleSheet().applyDefaultStyle(element.name, *element.style);
-  // Both attributes act as the default style sheet would: a book's own
-  // rules still override them.
-  if (element.hidden) setDisplay(element.style->box, u"none");
-  if (element.dir != kDirUnset) setDirection(element.style->text, element.dir == kDirRtl ? u"rtl" : u"ltr");
-  if (!element.styleText.empty()) {
-    element.inlineStyle = std::make_unique<StyleRecord>();
-    inlineRecord_ = element.inlineStyle.get();
-    CCssParser parser(*this);
-    parser.parseStyleDeclaration(element.styleText.c_str(), element.styleText.size());
-    inlineRecord_ = nullptr;
+  const RuleStore& rules = *document_->rules;
+  rules.matchingRules(element, matchedRules_);
+  element.style = cascadeMemo_.find(element, matchedRules_, rules);
+  if (!element.style) {
+    element.style = std::make_unique<StyleRecord>();
+    services_.defaultStyleSheet().applyDefaultStyle(element.name, *element.style);
+    // Both attributes act as the default style sheet would: a book's own
+    // rules still override them.
+    if (element.hidden) setDisplay(element.style->box, u"none");
+    if (element.dir != kDirUnset) setDirection(element.style->text, element.dir == kDirRtl ? u"rtl" : u"ltr");
+    if (!element.styleText.empty()) {
+      element.inlineStyle = std::make_unique<StyleRecord>();
+      inlineRecord_ = element.inlineStyle.get();
+      CCssParser parser(*this);
+      parser.parseStyleDeclaration(element.styleText.c_str(), element.styleText.size());
+      inlineRecord_ = nullptr;
+    }
+    cascadeElementStyle(element, matchedRules_);
+    services_.resolveElementSizes(element);
+    document_->styles->shareStyleOf(element);
+    cascadeMemo_.remember(element, matchedRules_, rules);
   }
-  resolveElementStyle(*document_, element);
-  services_.resolveElementSizes(element);
-  document_->styles->shareStyleOf(element);
+  resolveCountersAndContent(*document_, element);
   // Styled as the drawing or object it is, laid out as the picture it becomes.
   if (svg || picture) element.name = u"img";
   // An element at the depth limit is kept but made empty: it never becomes

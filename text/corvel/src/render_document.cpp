@@ -33,25 +33,36 @@ int32_t enclosingLists(const CPellin& element) {
 // marks its items with circles, and one nested deeper with squares, unless
 // a rule of the book gives it a marker of its own.
 void defaultNestedMarker(const CPellin& element, StyleRecord& style) {
-  if (!style.list.type.empty() || !style.list.listStyle.empty() || !lumeno::equalsIgnoreCase(element.name, u"ul"))
-    return;
+  if (!style.list.type.empty() || !style.list.listStyle.empty() || !cascadeReadsAncestors(element)) return;
   const int32_t depth = enclosingLists(element);
   if (depth > 0) style.applyProperty(u"list-style-type", depth == 1 ? u"circle" : u"square");
 }
 
 }  // namespace
 
+bool cascadeReadsAncestors(const CPellin& element) { return lumeno::equalsIgnoreCase(element.name, u"ul"); }
+
 void resolveElementStyle(RenderDocument& document, IPellin& node) {
   CPellin* element = asElement(&node);
   if (!element || !element->style) return;
-  ownStyle(*element);
-  document.rules->applyToElement(*element);
-  defaultNestedMarker(*element, *element->style);
-  inheritParentStyle(*element);
-  const BoxStyle& box = element->style->box;
+  std::vector<const RuleRecord*> matched;
+  document.rules->matchingRules(*element, matched);
+  cascadeElementStyle(*element, matched);
+  resolveCountersAndContent(document, *element);
+}
+
+void cascadeElementStyle(CPellin& element, const std::vector<const RuleRecord*>& matched) {
+  StyleRecord& style = ownStyle(element);
+  for (const RuleRecord* rule : matched) applyRuleRecord(style, rule->style());
+  defaultNestedMarker(element, style);
+  inheritParentStyle(element);
+}
+
+void resolveCountersAndContent(RenderDocument& document, CPellin& element) {
+  const BoxStyle& box = element.style->box;
   if ((!box.counterReset.empty() || !box.counterIncrement.empty()) && box.displayCode != kDisplayNone)
-    document.counters.apply(*element, false, box.counterReset, box.counterIncrement, generatedTextLeft(document));
-  resolveGeneratedContent(document, *element);
+    document.counters.apply(element, false, box.counterReset, box.counterIncrement, generatedTextLeft(document));
+  resolveGeneratedContent(document, element);
 }
 
 void inheritParentStyle(CPellin& element) {

@@ -65,6 +65,7 @@ NameSet keyNamesOf(const CPellin& element) {
 }  // namespace
 
 void RuleStore::addRule(const std::u16string& key, Record record) {
+  ++changes_;
   // CSS 2 wrote pseudo-elements with one colon: both spellings are filed
   // under two colons, so that applying looks up one.
   std::u16string twoColons;
@@ -125,6 +126,7 @@ void RuleStore::appendStore(RuleStore&& other) {
       ++recordsTaken_;
     }
   other.rules_.clear();
+  ++other.changes_;
   other.needs_.clear();
   other.bySelector_.clear();
 }
@@ -176,9 +178,10 @@ void RuleStore::forEachMatchingRule(const CPellin& element, std::u16string_view 
   }
 }
 
-void RuleStore::applyToElement(CPellin& element) const {
-  if (!element.style || rules_.empty()) return;
-  forEachMatchingRule(element, {}, [&](const RuleRecord& record) { applyRuleRecord(*element.style, record.style()); });
+void RuleStore::matchingRules(const CPellin& element, std::vector<const RuleRecord*>& matched) const {
+  matched.clear();
+  if (rules_.empty()) return;
+  forEachMatchingRule(element, {}, [&](const RuleRecord& record) { matched.push_back(&record); });
 }
 
 void RuleStore::stylingEnded() const {

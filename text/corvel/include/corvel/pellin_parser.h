@@ -69,6 +69,7 @@
 #include "corvel/css_structures.h"
 #include "corvel/formula_levels.h"
 #include "corvel/pellin.h"
+#include "corvel/cascade_memo.h"
 
 namespace Qorin {
 
@@ -244,6 +245,10 @@ class CPellinParser : public IDocumentHandler {
   // element not shown, an image beside text), which the count drops.
   bool spaceOwed_ = false;
   StyleRecord* inlineRecord_ = nullptr;
+  // The rules that match the element being styled (one buffer for all),
+  // and the records the cascade made so far, by what it was given.
+  std::vector<const RuleRecord*> matchedRules_;
+  CascadeMemo cascadeMemo_;
 
   std::u16string pending_, tagName_, attributeName_, attributeValue_, reference_, endTagName_;
   // Keyed by a view into its own value's text, which the map keeps alive.

@@ -86,6 +86,15 @@ class DefaultStyleSheet {
 // attribute; then what its ::before and ::after rules generate.  Text and
 // end-tag nodes are left alone.
 void resolveElementStyle(RenderDocument& document, IPellin& node);
+// Its parts.  The cascade: the rules `matched` in order over the element's
+// record, then what it takes from its parent and its style attribute.
+void cascadeElementStyle(CPellin& element, const std::vector<const RuleRecord*>& matched);
+// What the styled element does to the document's counters, and what its
+// ::before and ::after rules generate.
+void resolveCountersAndContent(RenderDocument& document, CPellin& element);
+// Whether the element's cascade reads more of its ancestors than its
+// parent's record (an unordered list's marker counts the lists around it).
+bool cascadeReadsAncestors(const CPellin& element);
 // The part after the rules: what the element takes from its parent, then
 // the declarations of its style attribute.
 void inheritParentStyle(CPellin& element);

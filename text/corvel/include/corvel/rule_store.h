@@ -50,7 +50,12 @@ class RuleStore {
   // nothing but costs the whole sheet each time.  True when it was taken in
   // now.
   bool importStore(const RuleStore& sheet);
-  void applyToElement(CPellin& element) const;
+  // The rules whose selectors match the element, in the order they apply,
+  // into `matched` (emptied first).
+  void matchingRules(const CPellin& element, std::vector<const RuleRecord*>& matched) const;
+  // Rules filed, merged or let go so far: when it moved, rules matched
+  // before may have been replaced.
+  size_t changes() const { return changes_; }
   // Whether a rule for ::before or ::after (or :before, :after) was added.
   bool hasPseudoElementRules() const { return !pseudoElementBases_.empty(); }
   // The rules of the element's pseudo-element `pseudo` ("::before" or
@@ -120,6 +125,7 @@ class RuleStore {
   // cache, which outlives every document's store.
   std::unordered_set<const RuleStore*> imported_;
   size_t recordsTaken_ = 0;
+  size_t changes_ = 0;
   // The keys, less their ::before or ::after, that pseudo-element rules are
   // filed under: an element's pseudo-elements look up only these, so that
   // a sheet with a few such rules costs the other elements no key building.
