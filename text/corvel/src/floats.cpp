@@ -94,8 +94,7 @@ void startFloat(LayoutContext& context, CPellin& element) {
   else
     floatBox->parent = &block;
   state.registerId(element);
-  FloatList& floats = state.newFloatList();
-  state.pushContext(std::make_unique<LayoutContext>(state, floats, true, *floatBox));
+  state.pushContext(std::make_unique<LayoutContext>(state, true, *floatBox));
 }
 
 void endFloat(LayoutContext& context) {

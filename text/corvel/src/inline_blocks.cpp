@@ -84,7 +84,7 @@ bool startInlineBlock(LayoutContext& context, CPellin& element) {
   // Drawn from the box list, as a float is; the line holds its place.
   box->parent = &block;
   state.registerId(element);
-  state.pushContext(std::make_unique<LayoutContext>(state, state.newFloatList(), true, *box));
+  state.pushContext(std::make_unique<LayoutContext>(state, true, *box));
   return true;
 }
 

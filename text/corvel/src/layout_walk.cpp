@@ -432,6 +432,9 @@ LayoutContext::LayoutContext(LayoutState& layoutState, FloatList& floatList, boo
   }
 }
 
+LayoutContext::LayoutContext(LayoutState& layoutState, bool floating, CBlockBox& blockBox)
+    : LayoutContext(layoutState, ownFloats, floating, blockBox) {}
+
 // ---- lines ----
 
 namespace {
