@@ -55,7 +55,7 @@ void dumpBox(std::ostream& out, IBox& box, size_t index) {
       auto& inlineBox = static_cast<CInlineBox&>(box);
       out << "inline <" << elementName(inlineBox.element) << "> at " << box.x << "," << box.y << " size " << size.width
           << "x" << size.height << " objects " << inlineBox.getObjectCount();
-      if (inlineBox.splitState) out << " split " << inlineBox.splitState;
+      if (inlineBox.splitState) out << " split " << int(inlineBox.splitState);
       break;
     }
     case kAnonymousBox: {

@@ -165,29 +165,25 @@ class CBlockBox : public IContainerBox, public BoxEdgeWidths {
   // its words and padding both.
   void yieldPadding(int32_t perThousand, int32_t content);
 
+  // Ordered by size, so no padding falls between fields: a table has a
+  // block for every cell.
   CPellin* element;
+  CBlockBox* source = nullptr;  // of a page clone
+  // The first child whose top margin joined this block's: the block's top
+  // edge is that child's.
+  CBlockBox* joinedChild = nullptr;
   int32_t floatCode = 0;
-  uint8_t flags = 0;  // kHasBorder, kHasBackground, kKeepsHeight
   // Page clones: 1 when made, 2 once drawing has taken the source block's
   // final size (the block may grow after the page that clones it starts).
   int32_t cloneFlag = 0;
-  CBlockBox* source = nullptr;
   int32_t boxIndex = -1;
   // kNoListCounter: not a list block; an `ol` holds the number of its next
   // item, a `ul` keeps 0 (bullets); an item takes its number from the list
   // it is in.
   int32_t listCounter = kNoListCounter;
-  // An `ol`'s step from one item's number to the next's: 1, or -1 when
-  // reversed; 0 for any other block.
-  int8_t listStep = 0;
   // A list's room for its widest marker and a space, once its first item
   // asked (-1 before).
   int32_t markerRoom = -1;
-  // Floats and blocks inside floats take the width of their content.
-  uint8_t shrinkToFit = 0;
-  // What the layout walk made it for: a block of the flow, a table row or
-  // cell, or a box standing on a line (the walk's BlockRole).
-  uint8_t role = 0;
   // The narrowest column the sides of the blocks inside it may leave them:
   // half the width of the page's column, or of the nearest block around
   // them that sets its own width, whichever is less.
@@ -196,9 +192,15 @@ class CBlockBox : public IContainerBox, public BoxEdgeWidths {
   // joined with the margins it adjoins there.  A first child's top margin
   // joins it (as far as it stands on the block's page).
   int32_t marginAbove = 0;
-  // The first child whose top margin joined this block's: the block's top
-  // edge is that child's.
-  CBlockBox* joinedChild = nullptr;
+  uint8_t flags = 0;  // kHasBorder, kHasBackground, kKeepsHeight
+  // An `ol`'s step from one item's number to the next's: 1, or -1 when
+  // reversed; 0 for any other block.
+  int8_t listStep = 0;
+  // Floats and blocks inside floats take the width of their content.
+  uint8_t shrinkToFit = 0;
+  // What the layout walk made it for: a block of the flow, a table row or
+  // cell, or a box standing on a line (the walk's BlockRole).
+  uint8_t role = 0;
 
  private:
   int32_t withinRoom(int32_t wanted) const;
@@ -291,11 +293,11 @@ class CInlineBox : public IBaseLineBox, public BoxEdgeWidths {
   // Removes the left edges of a box continuing the element from the line before.
   void markContinued();
 
-  CPellin* element;
   // 0 whole; 1 goes on on the next line; 2 goes on from the line before;
   // 3 both.  The edges on a split side are removed so borders stay open.
-  int32_t splitState = 0;
+  uint8_t splitState = 0;
   uint8_t flags = 0;
+  CPellin* element;
 
  private:
   void alignVertically(const CLineBox& line);
