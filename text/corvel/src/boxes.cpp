@@ -69,7 +69,7 @@ void IBox::moveBy(int32_t dx, int32_t dy) {
 // Percentages of margins and borders are taken against the space the box
 // was given; the results go back into the style record, where drawing and
 // the image code read them.  Paddings were resolved with the element.
-void IContainerBox::resolveEdges(CPellin& element, BoxEdgeWidths& edges) {
+void IContainerBox::resolveEdges(CPellin& element, BoxEdges& edges) {
   const BoxStyle& box = styleOf(&element).box;
   const int32_t em = styleOf(&element).font.sizePx;
   std::array<int32_t, 4> margins{}, borders{};
@@ -88,15 +88,14 @@ void IContainerBox::resolveEdges(CPellin& element, BoxEdgeWidths& edges) {
               for (int side = 0; side < 4; ++side) style.box.border[side].width = borders[side];
             });
   edges.assignEdges(styleOf(&element).box);
-  setEdgeSums();
+  edges.setEdgeSums();
 }
 
-void IContainerBox::setEdgeSums() {
-  const BoxEdgeWidths& e = edgesOf(*this);
-  edgeLeft = e.marginLeft + e.borderLeft + e.paddingLeft;
-  edgeTop = e.marginTop + e.borderTop + e.paddingTop;
-  edgeRight = e.marginRight + e.borderRight + e.paddingRight;
-  edgeBottom = e.marginBottom + e.borderBottom + e.paddingBottom;
+void BoxEdges::setEdgeSums() {
+  edgeLeft = marginLeft + borderLeft + paddingLeft;
+  edgeTop = marginTop + borderTop + paddingTop;
+  edgeRight = marginRight + borderRight + paddingRight;
+  edgeBottom = marginBottom + borderBottom + paddingBottom;
 }
 
 const BoxEdgeWidths& edgesOf(const IBox& box) {
@@ -312,7 +311,6 @@ IBaseLineBox::IBaseLineBox(BoxKind boxKind, POINT position, SIZE available, ITav
 
 void IBaseLineBox::appendChild(IBox* child) {
   IBox::appendChild(child);
-  ++childCount;
   int32_t ascent = 0, descent = 0;
   if (child->kind == kInlineBox) {
     auto* inlineChild = static_cast<IBaseLineBox*>(child);
@@ -353,9 +351,11 @@ int32_t IBaseLineBox::getRemainingWidth() {
   return contentWidth + x - lastChild->outerWidth() - lastChild->x;
 }
 
-void IBaseLineBox::setWidth(int32_t w) {
+void IBaseLineBox::setWidth(int32_t w) { fitContent(w, 0); }
+
+void IBaseLineBox::fitContent(int32_t w, int32_t sides) {
   width = w;
-  contentWidth = w - edgeRight - edgeLeft;
+  contentWidth = w - sides;
   for (IBox* child = firstChild; child; child = child->nextSibling) child->setWidth(contentWidth);
 }
 

@@ -118,6 +118,14 @@ class IBox {
   uint8_t dirty = 0;
 };
 
+// The edges of a block or inline box (lines have none), with each side's
+// margin, border and padding summed as layout last set them.
+struct BoxEdges : BoxEdgeWidths {
+  void setEdgeSums();
+
+  int32_t edgeLeft = 0, edgeTop = 0, edgeRight = 0, edgeBottom = 0;
+};
+
 // Blocks, lines and inline boxes: boxes given a space to fill, with a
 // content area inside their edges.
 class IContainerBox : public IBox {
@@ -127,16 +135,14 @@ class IContainerBox : public IBox {
   // Evaluates the element's margins and border widths against this box's
   // width (writing the pixels back into its style) and copies all edges
   // into `edges`, the box's own.
-  void resolveEdges(CPellin& element, BoxEdgeWidths& edges);
-  void setEdgeSums();
+  void resolveEdges(CPellin& element, BoxEdges& edges);
 
   // The space the box was given when it was made, not its own size.
   int32_t width = 0, height = 0;
-  int32_t edgeLeft = 0, edgeTop = 0, edgeRight = 0, edgeBottom = 0;
   int32_t contentWidth = 0, contentHeight = 0;
 };
 
-class CBlockBox : public IContainerBox, public BoxEdgeWidths {
+class CBlockBox : public IContainerBox, public BoxEdges {
  public:
   // A block at `position` given `available` space; the element may be null
   // (the root block and page clones).  `columnFloor` is the narrowest text
@@ -230,9 +236,10 @@ class IBaseLineBox : public IContainerBox {
   const TavikMetrics* metrics;
   int32_t strutAscent = 0, strutDescent = 0;
   int32_t largestAscent = 0, largestDescent = 0;
-  int32_t childCount = 0;
 
  protected:
+  // Takes width `w`, of which the edges take `sides`, and passes the rest on.
+  void fitContent(int32_t w, int32_t sides);
   // The first child whose query answers, for the point-query family.
   template <typename Query>
   auto firstAnswer(POINT point, Query query) const -> decltype(query(static_cast<const IBox*>(nullptr)));
@@ -276,7 +283,7 @@ class CLineBox : public IBaseLineBox {
   bool coversPoint(POINT point) const override;
 };
 
-class CInlineBox : public IBaseLineBox, public BoxEdgeWidths {
+class CInlineBox : public IBaseLineBox, public BoxEdges {
  public:
   // Made on `line` at the position's x; aligned vertically against it.
   CInlineBox(POINT position, SIZE available, ITavik* font, CPellin* element, const std::u16string& userLineHeight,
@@ -285,6 +292,7 @@ class CInlineBox : public IBaseLineBox, public BoxEdgeWidths {
   CPellin* getNode() const override { return element; }
   const BoxSize* getBoxSize() override;
   const BoxEdgeWidths* edgeWidths() const override { return this; }
+  void setWidth(int32_t w) override { fitContent(w, edgeRight + edgeLeft); }
   void moveBy(int32_t dx, int32_t dy) override;
   IBox* getObjectInfoAt(int32_t& counter, POINT& point, BoxObjectInfo& info, bool anyX) override;
 
