@@ -69,7 +69,7 @@ void IBox::moveBy(int32_t dx, int32_t dy) {
 // Percentages of margins and borders are taken against the space the box
 // was given; the results go back into the style record, where drawing and
 // the image code read them.  Paddings were resolved with the element.
-void IBox::resolveEdges(CPellin& element, BoxEdgeWidths& edges) {
+void IContainerBox::resolveEdges(CPellin& element, BoxEdges& edges) {
   const BoxStyle& box = styleOf(&element).box;
   const int32_t em = styleOf(&element).font.sizePx;
   std::array<int32_t, 4> margins{}, borders{};
@@ -88,15 +88,14 @@ void IBox::resolveEdges(CPellin& element, BoxEdgeWidths& edges) {
               for (int side = 0; side < 4; ++side) style.box.border[side].width = borders[side];
             });
   edges.assignEdges(styleOf(&element).box);
-  setEdgeSums();
+  edges.setEdgeSums();
 }
 
-void IBox::setEdgeSums() {
-  const BoxEdgeWidths& e = edgesOf(*this);
-  edgeLeft = e.marginLeft + e.borderLeft + e.paddingLeft;
-  edgeTop = e.marginTop + e.borderTop + e.paddingTop;
-  edgeRight = e.marginRight + e.borderRight + e.paddingRight;
-  edgeBottom = e.marginBottom + e.borderBottom + e.paddingBottom;
+void BoxEdges::setEdgeSums() {
+  edgeLeft = marginLeft + borderLeft + paddingLeft;
+  edgeTop = marginTop + borderTop + paddingTop;
+  edgeRight = marginRight + borderRight + paddingRight;
+  edgeBottom = marginBottom + borderBottom + paddingBottom;
 }
 
 const BoxEdgeWidths& edgesOf(const IBox& box) {
@@ -108,7 +107,7 @@ const BoxEdgeWidths& edgesOf(const IBox& box) {
 // ---- CBlockBox ----
 
 CBlockBox::CBlockBox(POINT position, SIZE available, CPellin* blockElement, int32_t floor)
-    : IBox(kBlockBox), element(blockElement) {
+    : IContainerBox(kBlockBox), element(blockElement) {
   x = position.x;
   y = position.y;
   width = available.cx;
@@ -281,9 +280,9 @@ std::unique_ptr<CBlockBox> cloneBlockForPage(CBlockBox& block) {
 
 // ---- IBaseLineBox ----
 
-IBaseLineBox::IBaseLineBox(int32_t boxKind, POINT position, SIZE available, ITavik* font, CPellin* element,
+IBaseLineBox::IBaseLineBox(BoxKind boxKind, POINT position, SIZE available, ITavik* font, CPellin* element,
                            const std::u16string& userLineHeight, bool userSizesOnly)
-    : IBox(boxKind), metrics(Tavik_getMetrics(font)) {
+    : IContainerBox(boxKind), metrics(Tavik_getMetrics(font)) {
   x = position.x;
   y = position.y;
   width = available.cx;
@@ -301,6 +300,7 @@ IBaseLineBox::IBaseLineBox(int32_t boxKind, POINT position, SIZE available, ITav
     lineHeight = userHeight;
   }
   int32_t diff = lineHeight - fontSize;
+  int32_t halfLeadingAbove = 0, halfLeadingBelow = 0;
   if (diff > 0) {
     halfLeadingAbove = (diff + 1) / 2;
     halfLeadingBelow = diff / 2;
@@ -311,7 +311,6 @@ IBaseLineBox::IBaseLineBox(int32_t boxKind, POINT position, SIZE available, ITav
 
 void IBaseLineBox::appendChild(IBox* child) {
   IBox::appendChild(child);
-  ++childCount;
   int32_t ascent = 0, descent = 0;
   if (child->kind == kInlineBox) {
     auto* inlineChild = static_cast<IBaseLineBox*>(child);
@@ -327,7 +326,7 @@ void IBaseLineBox::appendChild(IBox* child) {
       descent = std::max(font.descent, strutDescent);
     } else if (anonymous->image()) {
       ascent = anonymous->outerHeight();
-    } else if (anonymous->inlineBlock) {  // y is its baseline's height above its bottom, negated
+    } else if (anonymous->inlineBlock()) {  // y is its baseline's height above its bottom, negated
       ascent = -anonymous->y;
       descent = anonymous->outerHeight() + anonymous->y;
     }
@@ -352,9 +351,11 @@ int32_t IBaseLineBox::getRemainingWidth() {
   return contentWidth + x - lastChild->outerWidth() - lastChild->x;
 }
 
-void IBaseLineBox::setWidth(int32_t w) {
+void IBaseLineBox::setWidth(int32_t w) { fitContent(w, 0); }
+
+void IBaseLineBox::fitContent(int32_t w, int32_t sides) {
   width = w;
-  contentWidth = w - edgeRight - edgeLeft;
+  contentWidth = w - sides;
   for (IBox* child = firstChild; child; child = child->nextSibling) child->setWidth(contentWidth);
 }
 
@@ -478,7 +479,9 @@ void CInlineBox::alignVertically(const CLineBox& line) {
   const TavikMetrics& own = metricsOf(metrics);
   const TavikMetrics& lineFont = metricsOf(line.metrics);
   const int32_t a = own.ascent, d = own.descent, pa = lineFont.ascent, pd = lineFont.descent;
-  const int32_t bt = borderTop, pt = paddingTop, ht = halfLeadingAbove, hb = halfLeadingBelow;
+  // The struts are still the font's plus the half-leadings.
+  const int32_t ht = strutAscent - a, hb = strutDescent - d;
+  const int32_t bt = borderTop, pt = paddingTop;
   const StyleRecord& style = styleOf(element);
   const std::u16string& value = style.box.verticalAlign;
   using lumeno::equalsIgnoreCase;
@@ -554,24 +557,36 @@ IBox* CInlineBox::getObjectInfoAt(int32_t& counter, POINT& point, BoxObjectInfo&
 
 // ---- CAnonymousBox ----
 
-CAnonymousBox::CAnonymousBox(POINT position, SIZE available) : IBox(kAnonymousBox) {
+CAnonymousBox::CAnonymousBox(POINT position, std::u16string text, bool skipLeadingSpaces)
+    : IBox(kAnonymousBox), holds(std::in_place_type<CMarothText>, std::move(text), skipLeadingSpaces) {
   x = position.x;
   y = position.y;
-  width = contentWidth = available.cx;
-  height = contentHeight = available.cy;
 }
 
-CMarothText* CAnonymousBox::text() const {
-  return drawable && drawable->kind == IMarothObject::kText ? static_cast<CMarothText*>(drawable.get()) : nullptr;
+CAnonymousBox::CAnonymousBox(POINT position, std::unique_ptr<CMarothImage> image)
+    : IBox(kAnonymousBox), holds(std::move(image)) {
+  x = position.x;
+  y = position.y;
+}
+
+CAnonymousBox::CAnonymousBox(POINT position, CBlockBox& inlineBlock) : IBox(kAnonymousBox), holds(&inlineBlock) {
+  x = position.x;
+  y = position.y;
 }
 
 CMarothImage* CAnonymousBox::image() const {
-  return drawable && drawable->kind == IMarothObject::kImage ? static_cast<CMarothImage*>(drawable.get()) : nullptr;
+  const auto* image = std::get_if<std::unique_ptr<CMarothImage>>(&holds);
+  return image ? image->get() : nullptr;
+}
+
+CBlockBox* CAnonymousBox::inlineBlock() const {
+  const auto* block = std::get_if<CBlockBox*>(&holds);
+  return block ? *block : nullptr;
 }
 
 void CAnonymousBox::moveBy(int32_t dx, int32_t dy) {
   x += dx;
-  if (inlineBlock) inlineBlock->moveBy(dx, dy);
+  if (CBlockBox* block = inlineBlock()) block->moveBy(dx, dy);
   if (parent) parent->dirty = 1;
 }
 
@@ -639,7 +654,6 @@ void trimLineEnd(CLineBox& line) {
   CAnonymousBox* last = line.lastAnonymous;
   if (!last || !last->text() || !last->text()->trimTrailingSpaces()) return;
   int32_t space = Tavik_getWhiteSpaceWidth(last->font);
-  last->contentWidth -= space;
   last->outer.width -= space;
   if (last->parent) last->parent->dirty = 1;
   // Whatever followed the run in the line is cut loose (it stays in the box list).

@@ -27,7 +27,9 @@ int32_t leftOf(CBlockBox* f) { return f->x - f->marginLeft; }
 int32_t rightOf(CBlockBox* f) { return f->x + f->outerWidth() + f->marginRight; }
 int32_t topOf(CBlockBox* f) { return f->y - f->marginTop; }
 int32_t bottomOf(CBlockBox* f) { return f->y + f->outerHeight() + f->marginBottom; }
-int32_t containingWidth(CBlockBox* f, int32_t fallback) { return f->parent ? f->parent->contentWidth : fallback; }
+int32_t containingWidth(CBlockBox* f, int32_t fallback) {
+  return f->parent ? static_cast<IContainerBox*>(f->parent)->contentWidth : fallback;  // runs hold no boxes
+}
 
 // The most recently placed float whose bottom lies below y.
 CBlockBox* lastBelow(const std::vector<CBlockBox*>& floats, int32_t y) {
@@ -94,8 +96,7 @@ void startFloat(LayoutContext& context, CPellin& element) {
   else
     floatBox->parent = &block;
   state.registerId(element);
-  FloatList& floats = state.newFloatList();
-  state.pushContext(std::make_unique<LayoutContext>(state, floats, true, *floatBox));
+  state.pushContext(std::make_unique<LayoutContext>(state, true, *floatBox));
 }
 
 void endFloat(LayoutContext& context) {

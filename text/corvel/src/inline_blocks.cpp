@@ -53,7 +53,7 @@ void settleOn(IBox& parent, int32_t baseline) {
     if (child->kind == kInlineBox) settleOn(*child, baseline);
     if (child->kind != kAnonymousBox) continue;
     auto& spacer = static_cast<CAnonymousBox&>(*child);
-    if (CBlockBox* box = spacer.inlineBlock)
+    if (CBlockBox* box = spacer.inlineBlock())
       box->moveBy(spacer.x + box->marginLeft - box->x, baseline + spacer.y + box->marginTop - box->y);
   }
 }
@@ -84,7 +84,7 @@ bool startInlineBlock(LayoutContext& context, CPellin& element) {
   // Drawn from the box list, as a float is; the line holds its place.
   box->parent = &block;
   state.registerId(element);
-  state.pushContext(std::make_unique<LayoutContext>(state, state.newFloatList(), true, *box));
+  state.pushContext(std::make_unique<LayoutContext>(state, true, *box));
   return true;
 }
 
@@ -104,11 +104,9 @@ void endInlineBlock(LayoutContext& context) {
   const int32_t height = box.marginTop + box.outerHeight() + box.marginBottom;
   // Its baseline stands on the line's.
   const int32_t below = depthBelowBaseline(box, height);
-  auto spacer = std::make_unique<CAnonymousBox>(POINT{outer.penX, below - height},
-                                                SIZE{outer.availableWidth, outer.availableHeight});
-  spacer->contentWidth = spacer->outer.width = width;
-  spacer->contentHeight = spacer->outer.height = height;
-  spacer->inlineBlock = &box;
+  auto spacer = std::make_unique<CAnonymousBox>(POINT{outer.penX, below - height}, box);
+  spacer->outer.width = width;
+  spacer->outer.height = height;
   CAnonymousBox* kept = state.registerBox(std::move(spacer));
   outer.currentBox->appendChild(kept);
   outer.currentLine->holdsInlineBlocks = 1;

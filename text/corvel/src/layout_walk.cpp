@@ -141,11 +141,10 @@ void placeImage(LayoutContext& context, CPellin& element) {
     newLine(false, context, false);
   }
   state.registerId(element);
-  auto box = std::make_unique<CAnonymousBox>(POINT{context.penX, -size.outer.cy},
-                                             SIZE{context.availableWidth, context.availableHeight});
-  box->drawable = std::make_unique<CMarothImage>(element);
-  box->contentWidth = box->outer.width = size.outer.cx;
-  box->contentHeight = box->outer.height = size.outer.cy;
+  auto box =
+      std::make_unique<CAnonymousBox>(POINT{context.penX, -size.outer.cy}, std::make_unique<CMarothImage>(element));
+  box->outer.width = size.outer.cx;
+  box->outer.height = size.outer.cy;
   // Only a picture the host could measure is an object (see object counting).
   box->objectCount = element.imageSize ? 1 : 0;
   box->utf8Length = box->objectCount;
@@ -177,8 +176,9 @@ void startInline(LayoutContext& context, CPellin& element) {
 
 void endInline(LayoutContext& context) {
   if (context.currentBox->kind != kInlineBox) return;
-  context.penX += context.currentBox->edgeRight;
-  context.availableWidth -= context.currentBox->edgeRight;
+  const auto& inlineBox = static_cast<const CInlineBox&>(*context.currentBox);
+  context.penX += inlineBox.edgeRight;
+  context.availableWidth -= inlineBox.edgeRight;
   context.currentBox = context.currentBox->parent;
 }
 
@@ -220,7 +220,7 @@ void makeRule(LayoutContext& context, CPellin& element) {
   applyPageBreakBefore(context, *rule, &element, false);
   state.registerId(element);
   context.penY += rule->outerHeight() + rule->marginBottom + rule->marginTop;
-  IBox* parent = rule->parent;
+  auto* parent = static_cast<IContainerBox*>(rule->parent);  // runs hold no boxes
   context.currentBox = parent;
   context.penX = parent->x + edgesOf(*parent).paddingLeft + edgesOf(*parent).borderLeft;
   context.availableWidth = parent->contentWidth;
@@ -431,6 +431,9 @@ LayoutContext::LayoutContext(LayoutState& layoutState, FloatList& floatList, boo
     subSupDepth = equalsIgnoreCase(element->name, u"sub") || equalsIgnoreCase(element->name, u"sup") ? 1 : 0;
   }
 }
+
+LayoutContext::LayoutContext(LayoutState& layoutState, bool floating, CBlockBox& blockBox)
+    : LayoutContext(layoutState, ownFloats, floating, blockBox) {}
 
 // ---- lines ----
 
@@ -690,7 +693,7 @@ void endBlock(LayoutContext& context) {
     context.penY = state.flowPens.back().y;
     state.flowPens.pop_back();
   }
-  IBox* parent = block.parent;
+  auto* parent = static_cast<IContainerBox*>(block.parent);  // runs hold no boxes
   context.currentBox = parent;
   context.penX = parent->x + edgesOf(*parent).paddingLeft + edgesOf(*parent).borderLeft;
   context.availableWidth = parent->contentWidth;

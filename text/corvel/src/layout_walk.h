@@ -55,8 +55,13 @@ struct FloatList {
 };
 
 struct LayoutContext {
+  // A context that shares the float list of the context that opened it.
   LayoutContext(LayoutState& state, FloatList& floats, bool inFloat, CBlockBox& block);
+  // A context of its own floats: the list lives as long as the context, as
+  // every context sharing it is opened and closed within it.
+  LayoutContext(LayoutState& state, bool inFloat, CBlockBox& block);
 
+  FloatList ownFloats;
   LayoutState* state;
   FloatList* floats;
   CBlockBox* block;
@@ -112,14 +117,12 @@ struct LayoutState {
   CPellin* keepNode(std::unique_ptr<CPellin> element);
   std::u16string resolveAgainstFolder(const std::u16string& href) const;
   void registerId(const CPellin& element);
-  FloatList& newFloatList();
 
   LayoutHost* host;
   RenderDocument* document;
   PageLayout* layout;
   std::vector<std::unique_ptr<LayoutContext>> suspended;
   std::unique_ptr<LayoutContext> current;
-  std::vector<std::unique_ptr<FloatList>> floatLists;
   // A page-break-after of "always" waits for the next line or block.
   uint8_t pendingBreak = 0;
   // The `a` elements open around the walk, innermost last, with their href.

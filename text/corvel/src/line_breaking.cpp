@@ -61,21 +61,22 @@ void hide(CMarothText& text) {
 // The first `skipped` units are spaces kept as objects but not drawn;
 // `hidden` text is not drawn at all.
 CAnonymousBox* appendRun(LayoutContext& context, ITavik* font, std::u16string boxText, int32_t skipped, SIZE size,
-                         int32_t availableWidth, bool hidden = false) {
+                         bool hidden = false) {
   LayoutState& state = *context.state;
   // On a line indented off the page the text takes the room it would have
   // there, but none on the page.
   const bool offPage = context.currentLine && context.currentLine->offPage;
-  auto box = std::make_unique<CAnonymousBox>(POINT{context.penX, 0}, SIZE{availableWidth, context.availableHeight});
+  const int32_t objects = state.generating ? 0 : int32_t(boxText.size());
+  const int32_t bytes = state.generating ? 0 : utf8Length(boxText);
+  auto box = std::make_unique<CAnonymousBox>(POINT{context.penX, 0}, std::move(boxText), skipped > 0);
   box->font = font;
-  box->contentWidth = box->outer.width = offPage ? 0 : size.cx;
-  box->contentHeight = box->outer.height = size.cy;
-  box->objectCount = state.generating ? 0 : int32_t(boxText.size());
-  box->utf8Length = state.generating ? 0 : utf8Length(boxText);
-  auto drawable = std::make_unique<CMarothText>(std::move(boxText), skipped > 0);
-  drawable->generated = state.generating;
-  if (offPage || hidden) hide(*drawable);
-  box->drawable = std::move(drawable);
+  box->outer.width = offPage ? 0 : size.cx;
+  box->outer.height = size.cy;
+  box->objectCount = objects;
+  box->utf8Length = bytes;
+  CMarothText& drawable = *box->text();
+  drawable.generated = state.generating;
+  if (offPage || hidden) hide(drawable);
   box->y = -ascentOf(font);
   if (context.currentBox->kind == kInlineBox) {
     // On its inline's baseline, also in a font smaller than the inline's.
@@ -94,7 +95,6 @@ CAnonymousBox* appendRun(LayoutContext& context, ITavik* font, std::u16string bo
 void dropTrailingSpace(CAnonymousBox& run) {
   if (!run.text()->trimTrailingSpaces()) return;
   int32_t space = Tavik_getWhiteSpaceWidth(run.font);
-  run.contentWidth -= space;
   run.outer.width -= space;
   if (run.parent) run.parent->dirty = 1;
 }
@@ -107,7 +107,6 @@ void showHyphenAtLineEnd(CAnonymousBox& run) {
   text->hyphenated = true;
   SIZE hyphen{0, 0};
   Tavik_getSize(run.font, u"-", 1, &hyphen);
-  run.contentWidth += hyphen.cx;
   run.outer.width += hyphen.cx;
   if (run.parent) run.parent->dirty = 1;
 }
@@ -221,8 +220,7 @@ void endLines(LayoutContext& context, int64_t count, LineEnd end) {
 // on the line as a run of no width.
 void appendSkippedSpaces(LayoutContext& context, ITavik* font, std::u16string_view spaces) {
   const SIZE* space = Tavik_getWhiteSpaceSize(font);
-  appendRun(context, font, std::u16string(spaces), int32_t(spaces.size()), SIZE{0, space ? space->cy : 0},
-            context.availableWidth);
+  appendRun(context, font, std::u16string(spaces), int32_t(spaces.size()), SIZE{0, space ? space->cy : 0});
 }
 
 // Closing punctuation never begins a line and opening punctuation never
@@ -566,8 +564,8 @@ void layoutNormalText(LayoutContext& context, std::u16string_view text, ITavik* 
       continue;
     }
     fresh = false;
-    CAnonymousBox* run = appendRun(
-        context, font, std::u16string(text.substr(cur - size_t(skipped), size_t(n + skipped))), skipped, size, width);
+    CAnonymousBox* run =
+        appendRun(context, font, std::u16string(text.substr(cur - size_t(skipped), size_t(n + skipped))), skipped, size);
     cur += size_t(n);
     skipped = spacesAt(text, cur);
     cur += size_t(skipped);
@@ -634,7 +632,7 @@ void layoutTab(LayoutContext& context, ITavik* font, std::u16string_view tab) {
   const int32_t room =
       std::clamp(nextTabStop(context, font, context.penX) - context.penX, 0, std::max(context.availableWidth, 0));
   const SIZE* space = Tavik_getWhiteSpaceSize(font);
-  appendRun(context, font, std::u16string(tab), 0, SIZE{room, space ? space->cy : 0}, context.availableWidth, true);
+  appendRun(context, font, std::u16string(tab), 0, SIZE{room, space ? space->cy : 0}, true);
 }
 
 void layoutPreRun(LayoutContext& context, std::u16string_view piece, ITavik* font, bool lineEnds) {
@@ -657,8 +655,7 @@ void layoutPreRun(LayoutContext& context, std::u16string_view piece, ITavik* fon
     }
     fresh = false;
     if (lineEnds) size.cx = std::max(width, int32_t(0));
-    CAnonymousBox* run =
-        appendRun(context, font, std::u16string(piece.substr(0, size_t(n + skipped))), skipped, size, width);
+    CAnonymousBox* run = appendRun(context, font, std::u16string(piece.substr(0, size_t(n + skipped))), skipped, size);
     piece.remove_prefix(size_t(n + skipped));
     skipped = spacesAt(piece, 0);
     if (size_t(skipped) < piece.size()) {
@@ -1029,7 +1026,7 @@ void layoutText(LayoutContext& context, CPellinChunk& node) {
   if (node.text.empty()) return;
   ITavik* font = selectRenderer(context, node.parent);
   if (styleOf(node.parent).font.hidesText) {
-    appendRun(context, font, node.text, 0, SIZE{0, 0}, context.availableWidth, true);
+    appendRun(context, font, node.text, 0, SIZE{0, 0}, true);
     return;
   }
   advanceOverDroppedBreak(context, node, font);

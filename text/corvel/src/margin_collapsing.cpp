@@ -56,7 +56,9 @@ bool holdsNothing(CBlockBox& block) {
   if (only != block.lastChild || only->kind != kLineBox || only->outerHeight() != 0) return false;
   for (const IBox* child = only->firstChild; child; child = child->nextSibling) {
     if (child->kind != kInlineBox || child->firstChild) return false;
-    if (child->edgeLeft != 0 || child->edgeTop != 0 || child->edgeRight != 0 || child->edgeBottom != 0) return false;
+    const auto& inlineBox = static_cast<const CInlineBox&>(*child);
+    if (inlineBox.edgeLeft != 0 || inlineBox.edgeTop != 0 || inlineBox.edgeRight != 0 || inlineBox.edgeBottom != 0)
+      return false;
   }
   return true;
 }

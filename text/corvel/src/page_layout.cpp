@@ -274,11 +274,6 @@ void LayoutState::registerId(const CPellin& element) {
   host->anchors.try_emplace(key, AnchorRecord{document->name, element.id, layout->pageCount() - 1});
 }
 
-FloatList& LayoutState::newFloatList() {
-  floatLists.push_back(std::make_unique<FloatList>());
-  return *floatLists.back();
-}
-
 // ---- the driver ----
 
 bool layoutDocument(LayoutHost& host, RenderDocument& document, PageLayout& layout) {
@@ -286,8 +281,7 @@ bool layoutDocument(LayoutHost& host, RenderDocument& document, PageLayout& layo
   // A pre-paginated page is drawn as it was designed, sides and all.
   if (host.placesPositionedBlocks) layout.rootBlock().columnFloor = 0;
   layout.startPage(layout.rootBlock(), 0);
-  FloatList& rootFloats = state.newFloatList();
-  state.current = std::make_unique<LayoutContext>(state, rootFloats, false, layout.rootBlock());
+  state.current = std::make_unique<LayoutContext>(state, false, layout.rootBlock());
   for (const std::unique_ptr<IPellin>& node : document.nodes) {
     if (host.cancelled) break;
     layoutNode(*state.current, *node);

@@ -351,7 +351,7 @@ void startCell(LayoutContext& context, CPellin& element) {
     grid.tallCells.push({cell, std::min(grid.slots.row() + rows, std::max(grid.groupRows, size_t(1))) - 1});
   state.registerId(element);
   // Laid out whole, as a float is: its row is checked against the page.
-  state.pushContext(std::make_unique<LayoutContext>(state, state.newFloatList(), true, *cell));
+  state.pushContext(std::make_unique<LayoutContext>(state, true, *cell));
 }
 
 void endTableOrBlock(LayoutContext& context) {

@@ -37,7 +37,7 @@ void dumpBox(std::ostream& out, IBox& box, size_t index) {
     case kBlockBox: {
       auto& block = static_cast<CBlockBox&>(box);
       out << "block <" << elementName(block.element) << "> at " << box.x << "," << box.y << " size " << size.width
-          << "x" << size.height << " content " << box.contentWidth;
+          << "x" << size.height << " content " << block.contentWidth;
       if (block.floatCode) out << " float " << block.floatCode;
       if (block.flags) out << " flags " << int(block.flags);
       if (block.listCounter != kNoListCounter) out << " counter " << block.listCounter;
@@ -55,7 +55,7 @@ void dumpBox(std::ostream& out, IBox& box, size_t index) {
       auto& inlineBox = static_cast<CInlineBox&>(box);
       out << "inline <" << elementName(inlineBox.element) << "> at " << box.x << "," << box.y << " size " << size.width
           << "x" << size.height << " objects " << inlineBox.getObjectCount();
-      if (inlineBox.splitState) out << " split " << inlineBox.splitState;
+      if (inlineBox.splitState) out << " split " << int(inlineBox.splitState);
       break;
     }
     case kAnonymousBox: {

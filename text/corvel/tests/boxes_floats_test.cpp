@@ -140,6 +140,48 @@ TEST(Floats, AFloatThatDoesNotFitBesideTheOpenLineGoesBelowIt) {
   EXPECT_EQ(next->y, floated->y + floated->outerHeight() + open->outerHeight());
 }
 
+// A float narrows the lines of the cell, inline block or float it starts in;
+// its float list ends with that box, and the paragraph after starts at its
+// own left.
+TEST(Floats, AFloatNarrowsOnlyTheLinesOfTheBoxItStartsIn) {
+  struct Case {
+    const char* name;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"table cell", "<table><tr><td><i></i>aaaa aaaa</td><td>bbbb</td></tr></table><p>cccc</p>"},
+      {"inline block", "<div><b class=\"ib\"><i></i>aaaa aaaa</b> bbbb</div><p>cccc</p>"},
+      {"float", "<div class=\"fl\"><i></i>aaaa aaaa</div><div>bbbb</div><p>cccc</p>"},
+  };
+  const char* css =
+      "i { float: left; width: 40px; height: 60px } .ib { display: inline-block; width: 200px }"
+      " .fl { float: left; width: 200px } p { clear: both }";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LayoutFixture fixture(600, 800);
+    LaidOutDocument laidOut = fixture.layOutBody(c.body, css);
+    const std::vector<CBlockBox*> floats = blocksNamed(*laidOut.layout, u"i");
+    ASSERT_EQ(floats.size(), 1u);
+    // The line whose first run starts with `word`.
+    auto lineOf = [&](std::u16string_view word) -> IBox* {
+      for (CAnonymousBox* run : boxesOf<CAnonymousBox>(*laidOut.layout, kAnonymousBox)) {
+        if (!run->text() || !run->text()->visibleText().starts_with(word)) continue;
+        IBox* line = run->parent;
+        while (line && line->kind != kLineBox) line = line->parent;
+        return line;
+      }
+      return nullptr;
+    };
+    IBox* besideFloat = lineOf(u"aaaa");
+    IBox* after = lineOf(u"cccc");
+    ASSERT_NE(besideFloat, nullptr);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(besideFloat->x, floats[0]->x + floats[0]->outerWidth());
+    EXPECT_EQ(after->x, blocksNamed(*laidOut.layout, u"p").at(0)->x);
+    EXPECT_EQ(after->y, blocksNamed(*laidOut.layout, u"p").at(0)->y);
+  }
+}
+
 TEST(BoxQueries, LinksCloseOnlyWhatTheyOpened) {
   LayoutFixture fixture(600, 400);
   LaidOutDocument laidOut = fixture.layOutBody(

@@ -602,7 +602,8 @@ TEST(Layout, LinesBesideALeftFloatStartAtItsRightMargin) {
   CBlockBox* floated = blockNamed(*laidOut.layout, u"div");
   int32_t floatBottom = floated->y + floated->outerHeight();
   bool sawBelow = false;
-  for (IBox* line : lines) {
+  for (IBox* box : lines) {
+    auto* line = static_cast<CLineBox*>(box);
     if (line->parent == floated) continue;
     if (line->y < floatBottom) {
       EXPECT_EQ(line->x, 110);

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <variant>
 
 #include "corvel/drawables.h"
 #include "corvel/shared_text.h"
@@ -38,7 +39,7 @@ namespace Qorin {
 class CPellin;
 class StyleRecord;
 
-enum BoxKind : int32_t { kBlockBox = 1, kLineBox = 2, kInlineBox = 3, kAnonymousBox = 4 };
+enum BoxKind : uint8_t { kBlockBox = 1, kLineBox = 2, kInlineBox = 3, kAnonymousBox = 4 };
 
 // Object types answered at a point.
 enum BoxObjectType : int32_t {
@@ -75,9 +76,11 @@ constexpr uint8_t kKeepsHeight = 4;
 constexpr int32_t kNoListCounter = INT32_MIN;
 constexpr int32_t kMostListNumber = 0x7FFFFFFE;
 
+// What every box has: its place, its outer size and its links.  Text runs,
+// the commonest boxes, have nothing more than that in common with the rest.
 class IBox {
  public:
-  explicit IBox(int32_t kind) : kind(kind) {}
+  explicit IBox(BoxKind kind) : kind(kind) {}
   virtual ~IBox() = default;
   IBox(const IBox&) = delete;
   IBox& operator=(const IBox&) = delete;
@@ -98,33 +101,48 @@ class IBox {
   // The margin, border and padding widths of a block or inline box; null
   // for lines and runs, which have none, so they do not carry them.
   virtual const BoxEdgeWidths* edgeWidths() const { return nullptr; }
-  // Evaluates the element's margins and border widths against this box's
-  // width (writing the pixels back into its style) and copies all edges
-  // into `edges`, the box's own.
-  void resolveEdges(CPellin& element, BoxEdgeWidths& edges);
-  void setEdgeSums();
   // Outer width and height, computed when dirty.
   int32_t outerWidth() { return getBoxSize()->width; }
   int32_t outerHeight() { return getBoxSize()->height; }
 
-  int32_t kind;
-  int32_t x = 0, y = 0;
-  // The space the box was given when it was made, not its own size.
-  int32_t width = 0, height = 0;
-  int32_t edgeLeft = 0, edgeTop = 0, edgeRight = 0, edgeBottom = 0;
-  int32_t contentWidth = 0, contentHeight = 0;
-  uint8_t dirty = 0;
-  BoxSize outer;  // the border box; read it through getBoxSize()
   IBox* parent = nullptr;
   IBox* firstChild = nullptr;
   IBox* lastChild = nullptr;
   IBox* nextSibling = nullptr;
+  int32_t x = 0, y = 0;
+  BoxSize outer;  // the border box; read it through getBoxSize()
   // x + outer width as layout left it, kept by drawing the first time it
   // aligns the line, so undoing an alignment measures from the same edge.
   int32_t rightEdgeCache = -1;
+  uint8_t kind;
+  uint8_t dirty = 0;
 };
 
-class CBlockBox : public IBox, public BoxEdgeWidths {
+// The edges of a block or inline box (lines have none), with each side's
+// margin, border and padding summed as layout last set them.
+struct BoxEdges : BoxEdgeWidths {
+  void setEdgeSums();
+
+  int32_t edgeLeft = 0, edgeTop = 0, edgeRight = 0, edgeBottom = 0;
+};
+
+// Blocks, lines and inline boxes: boxes given a space to fill, with a
+// content area inside their edges.
+class IContainerBox : public IBox {
+ public:
+  using IBox::IBox;
+
+  // Evaluates the element's margins and border widths against this box's
+  // width (writing the pixels back into its style) and copies all edges
+  // into `edges`, the box's own.
+  void resolveEdges(CPellin& element, BoxEdges& edges);
+
+  // The space the box was given when it was made, not its own size.
+  int32_t width = 0, height = 0;
+  int32_t contentWidth = 0, contentHeight = 0;
+};
+
+class CBlockBox : public IContainerBox, public BoxEdges {
  public:
   // A block at `position` given `available` space; the element may be null
   // (the root block and page clones).  `columnFloor` is the narrowest text
@@ -153,29 +171,25 @@ class CBlockBox : public IBox, public BoxEdgeWidths {
   // its words and padding both.
   void yieldPadding(int32_t perThousand, int32_t content);
 
+  // Ordered by size, so no padding falls between fields: a table has a
+  // block for every cell.
   CPellin* element;
+  CBlockBox* source = nullptr;  // of a page clone
+  // The first child whose top margin joined this block's: the block's top
+  // edge is that child's.
+  CBlockBox* joinedChild = nullptr;
   int32_t floatCode = 0;
-  uint8_t flags = 0;  // kHasBorder, kHasBackground, kKeepsHeight
   // Page clones: 1 when made, 2 once drawing has taken the source block's
   // final size (the block may grow after the page that clones it starts).
   int32_t cloneFlag = 0;
-  CBlockBox* source = nullptr;
   int32_t boxIndex = -1;
   // kNoListCounter: not a list block; an `ol` holds the number of its next
   // item, a `ul` keeps 0 (bullets); an item takes its number from the list
   // it is in.
   int32_t listCounter = kNoListCounter;
-  // An `ol`'s step from one item's number to the next's: 1, or -1 when
-  // reversed; 0 for any other block.
-  int8_t listStep = 0;
   // A list's room for its widest marker and a space, once its first item
   // asked (-1 before).
   int32_t markerRoom = -1;
-  // Floats and blocks inside floats take the width of their content.
-  uint8_t shrinkToFit = 0;
-  // What the layout walk made it for: a block of the flow, a table row or
-  // cell, or a box standing on a line (the walk's BlockRole).
-  uint8_t role = 0;
   // The narrowest column the sides of the blocks inside it may leave them:
   // half the width of the page's column, or of the nearest block around
   // them that sets its own width, whichever is less.
@@ -184,9 +198,15 @@ class CBlockBox : public IBox, public BoxEdgeWidths {
   // joined with the margins it adjoins there.  A first child's top margin
   // joins it (as far as it stands on the block's page).
   int32_t marginAbove = 0;
-  // The first child whose top margin joined this block's: the block's top
-  // edge is that child's.
-  CBlockBox* joinedChild = nullptr;
+  uint8_t flags = 0;  // kHasBorder, kHasBackground, kKeepsHeight
+  // An `ol`'s step from one item's number to the next's: 1, or -1 when
+  // reversed; 0 for any other block.
+  int8_t listStep = 0;
+  // Floats and blocks inside floats take the width of their content.
+  uint8_t shrinkToFit = 0;
+  // What the layout walk made it for: a block of the flow, a table row or
+  // cell, or a box standing on a line (the walk's BlockRole).
+  uint8_t role = 0;
 
  private:
   int32_t withinRoom(int32_t wanted) const;
@@ -199,9 +219,9 @@ class CBlockBox : public IBox, public BoxEdgeWidths {
 
 class CAnonymousBox;
 
-class IBaseLineBox : public IBox {
+class IBaseLineBox : public IContainerBox {
  public:
-  IBaseLineBox(int32_t kind, POINT position, SIZE available, ITavik* font, CPellin* element,
+  IBaseLineBox(BoxKind kind, POINT position, SIZE available, ITavik* font, CPellin* element,
                const std::u16string& userLineHeight, bool userSizesOnly);
 
   void appendChild(IBox* child) override;
@@ -213,13 +233,13 @@ class IBaseLineBox : public IBox {
   const std::u16string* getImageAt(POINT point) const override;
   int32_t getObjectCount() const;
 
-  int32_t halfLeadingAbove = 0, halfLeadingBelow = 0;
   const TavikMetrics* metrics;
   int32_t strutAscent = 0, strutDescent = 0;
   int32_t largestAscent = 0, largestDescent = 0;
-  int32_t childCount = 0;
 
  protected:
+  // Takes width `w`, of which the edges take `sides`, and passes the rest on.
+  void fitContent(int32_t w, int32_t sides);
   // The first child whose query answers, for the point-query family.
   template <typename Query>
   auto firstAnswer(POINT point, Query query) const -> decltype(query(static_cast<const IBox*>(nullptr)));
@@ -240,6 +260,8 @@ class CLineBox : public IBaseLineBox {
   // every line that ends at a forced break.
   bool alignedAsLast() const { return naturalEnd || forcedBreak || endsAtLineFeed; }
 
+  int32_t boxIndex = -1;
+  int32_t appliedAlignment = 0;
   // Alignment happens when the line is first drawn, not during layout, so
   // the reader's forced alignment can change without a relayout.
   uint8_t aligned = 0;
@@ -256,14 +278,12 @@ class CLineBox : public IBaseLineBox {
   // The latest text or image box anywhere in the line, inline boxes
   // included: the run whose trailing space a wrap drops.
   CAnonymousBox* lastAnonymous = nullptr;
-  int32_t boxIndex = -1;
-  int32_t appliedAlignment = 0;
 
  protected:
   bool coversPoint(POINT point) const override;
 };
 
-class CInlineBox : public IBaseLineBox, public BoxEdgeWidths {
+class CInlineBox : public IBaseLineBox, public BoxEdges {
  public:
   // Made on `line` at the position's x; aligned vertically against it.
   CInlineBox(POINT position, SIZE available, ITavik* font, CPellin* element, const std::u16string& userLineHeight,
@@ -272,6 +292,7 @@ class CInlineBox : public IBaseLineBox, public BoxEdgeWidths {
   CPellin* getNode() const override { return element; }
   const BoxSize* getBoxSize() override;
   const BoxEdgeWidths* edgeWidths() const override { return this; }
+  void setWidth(int32_t w) override { fitContent(w, edgeRight + edgeLeft); }
   void moveBy(int32_t dx, int32_t dy) override;
   IBox* getObjectInfoAt(int32_t& counter, POINT& point, BoxObjectInfo& info, bool anyX) override;
 
@@ -280,11 +301,11 @@ class CInlineBox : public IBaseLineBox, public BoxEdgeWidths {
   // Removes the left edges of a box continuing the element from the line before.
   void markContinued();
 
-  CPellin* element;
   // 0 whole; 1 goes on on the next line; 2 goes on from the line before;
   // 3 both.  The edges on a split side are removed so borders stay open.
-  int32_t splitState = 0;
+  uint8_t splitState = 0;
   uint8_t flags = 0;
+  CPellin* element;
 
  private:
   void alignVertically(const CLineBox& line);
@@ -292,7 +313,12 @@ class CInlineBox : public IBaseLineBox, public BoxEdgeWidths {
 
 class CAnonymousBox : public IBox {
  public:
-  CAnonymousBox(POINT position, SIZE available);
+  // A run of text; with `skipLeadingSpaces` its leading spaces are objects
+  // but not drawn.
+  CAnonymousBox(POINT position, std::u16string text, bool skipLeadingSpaces);
+  CAnonymousBox(POINT position, std::unique_ptr<CMarothImage> image);
+  // The place on a line of an inline block.
+  CAnonymousBox(POINT position, CBlockBox& inlineBlock);
 
   CPellin* getNode() const override { return parent ? parent->getNode() : nullptr; }
   void moveBy(int32_t dx, int32_t dy) override;
@@ -302,20 +328,22 @@ class CAnonymousBox : public IBox {
   const std::u16string* getImageAt(POINT point) const override;
   IBox* getObjectInfoAt(int32_t& counter, POINT& point, BoxObjectInfo& info, bool anyX) override;
 
-  CMarothText* text() const;
+  CMarothText* text() { return std::get_if<CMarothText>(&holds); }
+  const CMarothText* text() const { return std::get_if<CMarothText>(&holds); }
   CMarothImage* image() const;
+  // The inline block whose place on the line this box holds: it has no
+  // drawing of its own, and the block moves wherever it moves.
+  CBlockBox* inlineBlock() const;
   bool coversX(int32_t px) const { return px >= x && px < x + outer.width; }
   int32_t objectType() const;
 
-  std::unique_ptr<IMarothObject> drawable;
+  // In the box itself: a book has a run for every piece of every line.
+  std::variant<CMarothText, std::unique_ptr<CMarothImage>, CBlockBox*> holds;
   ITavik* font = nullptr;
   SharedText link;
   int32_t objectCount = 0;
   int32_t utf8Length = 0;
   int32_t justifyExtra = 0;  // pixels added to the outer width by justification at drawing time
-  // The inline block whose place on the line this box holds: it has no
-  // drawing of its own, and the block moves wherever it moves.
-  CBlockBox* inlineBlock = nullptr;
 };
 
 // Objects of a child of a line or inline box.

@@ -10,26 +10,13 @@ namespace Qorin {
 
 class CPellin;
 
-class IMarothObject {
- public:
-  static constexpr int32_t kText = 1;
-  static constexpr int32_t kImage = 2;
-
-  explicit IMarothObject(int32_t kind) : kind(kind) {}
-  virtual ~IMarothObject() = default;
-  IMarothObject(const IMarothObject&) = delete;
-  IMarothObject& operator=(const IMarothObject&) = delete;
-  int32_t getKind() const { return kind; }
-
-  int32_t kind;
-  int32_t spaceCount = 0;  // spaces after the leading ones, to spread justification
-};
-
-class CMarothText : public IMarothObject {
+class CMarothText {
  public:
   // With `skipLeadingSpaces`, the spaces at the start are kept in the text
   // (they are objects) but not drawn.
   CMarothText(std::u16string text, bool skipLeadingSpaces);
+  CMarothText(const CMarothText&) = delete;
+  CMarothText& operator=(const CMarothText&) = delete;
 
   // Records the spaces at the end as not drawn; false when the text ends
   // with no space, or holds nothing but its leading spaces.
@@ -39,6 +26,7 @@ class CMarothText : public IMarothObject {
   std::u16string visibleText() const;
 
   std::u16string text;
+  int32_t spaceCount = 0;  // spaces after the leading ones, to spread justification
   int32_t leadingSpaces = 0;
   // Bit-fields: a book holds a run for every piece of every line, and one
   // more field would grow each run's allocation.
@@ -65,9 +53,11 @@ struct BoxEdgeWidths {
   int32_t paddingLeft = 0, paddingTop = 0, paddingRight = 0, paddingBottom = 0;
 };
 
-class CMarothImage : public IMarothObject, public BoxEdgeWidths {
+class CMarothImage : public BoxEdgeWidths {
  public:
   explicit CMarothImage(const CPellin& element);
+  CMarothImage(const CMarothImage&) = delete;
+  CMarothImage& operator=(const CMarothImage&) = delete;
 
   const CPellin* element;
 };
