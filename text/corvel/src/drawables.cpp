@@ -17,7 +17,7 @@ int32_t countSpaces(const std::u16string& text, size_t from) {
 }  // namespace
 
 CMarothText::CMarothText(std::u16string runText, bool skipLeadingSpaces)
-    : text(std::move(runText)) {
+    : IMarothObject(kText), text(std::move(runText)) {
   if (skipLeadingSpaces) {
     while (size_t(leadingSpaces) < text.size() && text[leadingSpaces] == u' ') ++leadingSpaces;
   }
@@ -55,7 +55,7 @@ void BoxEdgeWidths::assignEdges(const BoxStyle& box) {
   paddingBottom = box.paddingPx[kSideBottom];
 }
 
-CMarothImage::CMarothImage(const CPellin& image) : element(&image) {
+CMarothImage::CMarothImage(const CPellin& image) : IMarothObject(kImage), element(&image) {
   static const StyleRecord kEmpty;
   assignEdges(image.style ? image.style->box : kEmpty.box);
 }

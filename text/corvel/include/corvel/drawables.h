@@ -10,7 +10,27 @@ namespace Qorin {
 
 class CPellin;
 
-class CMarothText {
+// What both drawables begin with.  Not virtual: a run box holds its
+// drawable in place, never through this base, and a table of pointers
+// would grow every run of every line.
+class IMarothObject {
+ public:
+  static constexpr int32_t kText = 1;
+  static constexpr int32_t kImage = 2;
+
+  explicit IMarothObject(int32_t kind) : kind(kind) {}
+  IMarothObject(const IMarothObject&) = delete;
+  IMarothObject& operator=(const IMarothObject&) = delete;
+  int32_t getKind() const { return kind; }
+
+  int32_t kind;
+  int32_t spaceCount = 0;  // spaces after the leading ones, to spread justification; 0 for an image
+
+ protected:
+  ~IMarothObject() = default;
+};
+
+class CMarothText : public IMarothObject {
  public:
   // With `skipLeadingSpaces`, the spaces at the start are kept in the text
   // (they are objects) but not drawn.
@@ -26,7 +46,6 @@ class CMarothText {
   std::u16string visibleText() const;
 
   std::u16string text;
-  int32_t spaceCount = 0;  // spaces after the leading ones, to spread justification
   int32_t leadingSpaces = 0;
   // Bit-fields: a book holds a run for every piece of every line, and one
   // more field would grow each run's allocation.
@@ -53,7 +72,7 @@ struct BoxEdgeWidths {
   int32_t paddingLeft = 0, paddingTop = 0, paddingRight = 0, paddingBottom = 0;
 };
 
-class CMarothImage : public BoxEdgeWidths {
+class CMarothImage : public IMarothObject, public BoxEdgeWidths {
  public:
   explicit CMarothImage(const CPellin& element);
   CMarothImage(const CMarothImage&) = delete;
