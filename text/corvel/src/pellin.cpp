@@ -17,6 +17,13 @@ void IPellin::appendChild(IPellin* child) {
   lastChild = child;
 }
 
+const RareElementFields CPellin::kNoRareFields;
+
+RareElementFields& CPellin::rareToSet() {
+  if (!rare_) rare_ = std::make_unique<RareElementFields>();
+  return *rare_;
+}
+
 void CPellinClose::refreshCodes() {
   if (!element->style) return;
   displayCode = element->style->box.displayCode;
@@ -41,7 +48,9 @@ DrawingFit drawingFitOf(std::u16string_view preserveAspectRatio) {
   return fit;
 }
 
-void setImageSize(CPellin& element, int32_t width, int32_t height) { element.imageSize = SIZE{width, height}; }
+void setImageSize(CPellin& element, int32_t width, int32_t height) {
+  element.rareToSet().imageSize = SIZE{width, height};
+}
 
 void setClassName(CPellin& element, std::u16string value) {
   element.classNameCopy = std::move(value);
