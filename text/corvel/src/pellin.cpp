@@ -54,14 +54,12 @@ void setImageSize(CPellin& element, int32_t width, int32_t height) {
 
 void setClassName(CPellin& element, std::u16string value) {
   element.classNameCopy = std::move(value);
-  element.className = element.classNameCopy.str();
-  element.classes.read(element.className);
+  element.classes.read(element.classNameCopy.str());
 }
 
 void viewClassName(CPellin& element, std::u16string_view value) {
   element.classNameCopy.clear();
-  element.className = value;
-  element.classes.read(element.className);
+  element.classes.read(value);
 }
 
 }  // namespace Qorin

@@ -87,7 +87,7 @@ bool attributeTestHolds(const CPellin& element, const AttributeTest& test) {
 std::optional<std::u16string_view> attributeOf(const CPellin& element, std::u16string_view name) {
   const RareElementFields& rare = element.rare();
   const std::pair<std::u16string_view, std::u16string_view> members[] = {
-      {u"id", element.id},        {u"class", element.className},
+      {u"id", element.id},        {u"class", element.className()},
       {u"style", rare.styleText}, {u"name", rare.nameAttribute},
       {u"href", element.href},    {u"src", rare.src},
       {u"rel", rare.rel},         {u"type", rare.type},

@@ -92,7 +92,7 @@ void dumpStyle(std::ostream& out, const StyleRecord& style) {
 
 void dumpAttributes(std::ostream& out, const CPellin& element) {
   const std::pair<const char*, std::u16string_view> attributes[] = {{"id", element.id},
-                                                                    {"class", element.className},
+                                                                    {"class", element.className()},
                                                                     {"style", element.rare().styleText},
                                                                     {"href", element.href},
                                                                     {"src", element.rare().src}};

@@ -110,7 +110,7 @@ TEST(Tokenizer, KeepsTheKnownAttributes) {
   const auto& p = static_cast<const CPellin&>(*document->nodes[0]);
   EXPECT_EQ(p.name, u"p");
   EXPECT_EQ(p.id, u"a");
-  EXPECT_EQ(p.className, u"b c");
+  EXPECT_EQ(p.className(), u"b c");
   EXPECT_EQ(p.href, u"ch 2.xhtml#x");
   const RareElementFields& rare = p.rare();
   EXPECT_EQ(rare.src, u"\uD55C.png");
@@ -127,7 +127,7 @@ TEST(Tokenizer, AnAttributeWithoutEqualsTakesTheNextOneWithIt) {
   MemoryPackage package;
   auto document = parse(package, "<p hidden class='x' id='y'>a</p>");
   const auto& p = static_cast<const CPellin&>(*document->nodes[0]);
-  EXPECT_EQ(p.className, u"");
+  EXPECT_EQ(p.className(), u"");
   EXPECT_EQ(p.id, u"y");
 }
 
@@ -216,7 +216,7 @@ TEST(Tokenizer, AQuotedValueIsReadWholeAndPolledThrough) {
     if (document->nodes.empty()) continue;
     const auto& p = static_cast<const CPellin&>(*document->nodes[0]);
     EXPECT_EQ(p.id, c.id) << c.xhtml.substr(0, 40);
-    EXPECT_EQ(p.className, c.className) << c.xhtml.substr(0, 40);
+    EXPECT_EQ(p.className(), c.className) << c.xhtml.substr(0, 40);
     EXPECT_GE(polls, int(c.xhtml.size() / 8192)) << c.xhtml.substr(0, 40);
   }
 }
@@ -236,7 +236,7 @@ TEST(Tokenizer, NestingDeeperThanTheCapMakesNoElements) {
     int deepest = 0, elements = 0;
     for (const auto& node : document->nodes) {
       if (const CPellin* element = asElement(node.get())) {
-        deepest = std::max(deepest, element->depth);
+        deepest = std::max<int>(deepest, element->depth);
         ++elements;
       }
     }

@@ -99,7 +99,9 @@ class CPellin : public IPellin {
   // Set by each layout when the element floats but fills its block's width,
   // so its end tag ends a block, not a float.
   uint8_t floatLaidOutAsBlock = 0;
-  int32_t depth = 0;  // number of open elements above this one
+  // The number of open elements above this one, bounded by the parser's
+  // nesting limit.
+  int16_t depth = 0;
   // Its place among its parent's element children, from 0, and how many
   // element children it has: the selector memo tells by them how far a
   // parent's children were looked through.
@@ -112,12 +114,12 @@ class CPellin : public IPellin {
 
   SharedText id, href;
   SharedText lang;  // xml:lang, else lang; empty when neither is given
-  // The class attribute as written: a view into classNameCopy, or, for a
-  // long one, into the document's text, so that an attribute of megabytes
-  // is not copied out of it (setClassName, viewClassName).
-  std::u16string_view className;
+  // The class attribute as written: in classNameCopy, or, for a long one,
+  // in the document's text, so that an attribute of megabytes is not
+  // copied out of it (setClassName, viewClassName).
+  std::u16string_view className() const { return classes.attribute(); }
   SharedText classNameCopy;
-  ClassTokens classes;  // of className, read when it is set
+  ClassTokens classes;  // of the class attribute, read when it is set
 
  private:
   static const RareElementFields kNoRareFields;
