@@ -85,18 +85,20 @@ bool attributeTestHolds(const CPellin& element, const AttributeTest& test) {
 }  // namespace
 
 std::optional<std::u16string_view> attributeOf(const CPellin& element, std::u16string_view name) {
+  // Table layout asks every cell for its spans: only the member named is
+  // read, the element's own before its rare ones.
+  const auto given = [](std::u16string_view value) { return value.empty() ? std::nullopt : std::optional(value); };
+  if (name == u"id") return given(element.id);
+  if (name == u"class") return given(element.className());
+  if (name == u"href") return given(element.href);
   const RareElementFields& rare = element.rare();
-  const std::pair<std::u16string_view, std::u16string_view> members[] = {
-      {u"id", element.id},        {u"class", element.className()},
-      {u"style", rare.styleText}, {u"name", rare.nameAttribute},
-      {u"href", element.href},    {u"src", rare.src},
-      {u"rel", rare.rel},         {u"type", rare.type},
-      {u"width", rare.width},     {u"height", rare.height},
-      {u"size", rare.size},       {u"color", rare.color},
-      {u"align", rare.align}};
+  const std::pair<std::u16string_view, const SharedText*> members[] = {
+      {u"style", &rare.styleText}, {u"name", &rare.nameAttribute}, {u"src", &rare.src},       {u"rel", &rare.rel},
+      {u"type", &rare.type},       {u"width", &rare.width},        {u"height", &rare.height}, {u"size", &rare.size},
+      {u"color", &rare.color},     {u"align", &rare.align}};
   for (const auto& [member, value] : members)
-    if (member == name) return value.empty() ? std::nullopt : std::optional(value);
-  for (const auto& [attribute, value] : element.rare().otherAttributes)
+    if (member == name) return given(*value);
+  for (const auto& [attribute, value] : rare.otherAttributes)
     if (attribute == name) return value;
   return std::nullopt;
 }
