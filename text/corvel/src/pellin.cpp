@@ -17,7 +17,8 @@ void IPellin::appendChild(IPellin* child) {
   lastChild = child;
 }
 
-const RareElementFields CPellin::kNoRareFields;
+// Made before any code runs, so an element read during start-up finds it.
+constinit const RareElementFields CPellin::kNoRareFields;
 
 RareElementFields& CPellin::rareToSet() {
   if (!rare_) rare_ = std::make_unique<RareElementFields>();
