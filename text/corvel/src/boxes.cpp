@@ -610,7 +610,9 @@ const std::u16string* CAnonymousBox::getHrefAt(POINT point) const {
 
 const std::u16string* CAnonymousBox::getImageAt(POINT point) const {
   // A missing picture's stand-in has no picture to show.
-  return coversX(point.x) && image() && image()->element->imageSize ? &image()->element->src.str() : nullptr;
+  if (!coversX(point.x) || !image()) return nullptr;
+  const RareElementFields& picture = image()->element->rare();
+  return picture.imageSize ? &picture.src.str() : nullptr;
 }
 
 IBox* CAnonymousBox::getObjectInfoAt(int32_t& counter, POINT& point, BoxObjectInfo& info, bool anyX) {
@@ -620,7 +622,7 @@ IBox* CAnonymousBox::getObjectInfoAt(int32_t& counter, POINT& point, BoxObjectIn
   if (info.type == kObjectLinkText || info.type == kObjectExternalLinkText)
     info.text = &link.str();
   else if (image())
-    info.text = &image()->element->src.str();
+    info.text = &image()->element->rare().src.str();
   info.first = counter;
   info.end = counter + objectCount;
   info.rect = RECT{x, y, x + outer.width, y + outer.height};

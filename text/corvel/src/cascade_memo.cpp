@@ -33,14 +33,14 @@ bool CascadeMemo::holds(const Made& made, const CPellin& element, const std::vec
 
 std::shared_ptr<StyleRecord> CascadeMemo::find(const CPellin& element, const std::vector<const RuleRecord*>& matched,
                                                const RuleStore& rules) {
-  if (!element.styleText.empty()) return nullptr;
+  if (!element.rare().styleText.empty()) return nullptr;
   const Made& made = made_[slotOf(element, matched)];
   return holds(made, element, matched, rules) ? made.style : nullptr;
 }
 
 void CascadeMemo::remember(const CPellin& element, const std::vector<const RuleRecord*>& matched,
                            const RuleStore& rules) {
-  if (!element.styleText.empty()) return;
+  if (!element.rare().styleText.empty()) return;
   Made& made = made_[slotOf(element, matched)];
   made.parentStyle = parentStyleOf(element);
   made.parent = parentRead(element);

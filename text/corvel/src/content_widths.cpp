@@ -195,8 +195,8 @@ class Measure {
 
   void picture(const CPellin& element) {
     endWord();
-    if (!element.imageSize) return;
-    const int32_t width = std::clamp(int32_t(element.imageSize->cx), 0, kLengthLimit);
+    if (!element.rare().imageSize) return;
+    const int32_t width = std::clamp(int32_t(element.rare().imageSize->cx), 0, kLengthLimit);
     widths_.least = std::max(widths_.least, width);
     line_ += width;
   }

@@ -33,7 +33,7 @@ std::u16string scrapText(PageLayout& layout, int32_t first, int32_t end) {
         int32_t to = std::clamp<int32_t>(end < f ? end - c : box.objectCount, from, int32_t(drawable->text.size()));
         text.append(drawable->text, size_t(from), size_t(to - from));
       } else if (const CMarothImage* image = box.image()) {
-        text += image->element->src;
+        text += image->element->rare().src;
       }
       // The last box of a paragraph's last line ends the paragraph, also
       // for a range that started in the middle of that line, when the range

@@ -70,13 +70,13 @@ struct ImageSize {
 ImageSize imageSize(const CPellin& element, LayoutContext& context, const CLineBox& line) {
   const StyleRecord& style = styleOf(&element);
   const int32_t placeholder = std::max(style.font.sizePx, 8);
-  const SIZE reported = element.imageSize.value_or(SIZE{placeholder, placeholder});
+  const SIZE reported = element.rare().imageSize.value_or(SIZE{placeholder, placeholder});
   const int32_t w0 = std::clamp(int32_t(reported.cx), 0, kLengthLimit);
   const int32_t h0 = std::clamp(int32_t(reported.cy), 0, kLengthLimit);
   const BoxStyle& box = style.box;
   const int32_t em = style.font.sizePx;
-  const std::u16string& widthText = wantedText(element, element.width, box.width);
-  const std::u16string& heightText = wantedText(element, element.height, box.height);
+  const std::u16string& widthText = wantedText(element, element.rare().width, box.width);
+  const std::u16string& heightText = wantedText(element, element.rare().height, box.height);
   bool widthGiven = !notGiven(widthText), heightGiven = !notGiven(heightText);
   // A picture's percentage height is of its block's height where the block
   // sets one, else of the page's content height, as a cover's "height:
@@ -146,7 +146,7 @@ void placeImage(LayoutContext& context, CPellin& element) {
   box->outer.width = size.outer.cx;
   box->outer.height = size.outer.cy;
   // Only a picture the host could measure is an object (see object counting).
-  box->objectCount = element.imageSize ? 1 : 0;
+  box->objectCount = element.rare().imageSize ? 1 : 0;
   box->utf8Length = box->objectCount;
   if (!state.openLinks.empty()) box->link = state.openLinks.back().link;
   CAnonymousBox* kept = state.registerBox(std::move(box));
@@ -258,7 +258,7 @@ void horizontalRule(LayoutContext& context, CPellin& element) {
 }
 
 void image(LayoutContext& context, CPellin& element, DisplayClass displayClass) {
-  if (!element.imageSize && element.src.empty()) return;
+  if (!element.rare().imageSize && element.rare().src.empty()) return;
   // A picture placed at offsets is a block, as every absolutely positioned
   // box is; an inline-block picture stands on the line as an inline one.
   const BoxStyle& style = styleOf(&element).box;
@@ -289,13 +289,15 @@ void image(LayoutContext& context, CPellin& element, DisplayClass displayClass) 
   if (source.box.widthPx != kAutoLength) copy->style->box.width = lumeno::u16format(u"%dpx", source.box.widthPx);
   if (source.box.heightPx != kAutoLength)
     copy->style->box.height = lumeno::u16format(u"%dpx", source.box.heightPx);
-  else if (const std::u16string& height = wantedText(element, element.height, source.box.height);
+  else if (const std::u16string& height = wantedText(element, element.rare().height, source.box.height);
            contains(height, u"%"))
     copy->style->box.height = height;  // of the page, as any picture's percentage height in a block of none
-  copy->imageSize = element.imageSize;
-  copy->fit = element.fit;
-  copy->src = element.src;
-  copy->size = element.size;
+  const RareElementFields& rare = element.rare();
+  RareElementFields& picture = copy->rareToSet();
+  picture.imageSize = rare.imageSize;
+  picture.fit = rare.fit;
+  picture.src = rare.src;
+  picture.size = rare.size;
   CPellin* kept = state.keepNode(std::move(copy));
   placeImage(*state.current, *kept);
   if (const CAnonymousBox* picture = state.current->currentLine->lastAnonymous; picture && !floated)
@@ -524,8 +526,8 @@ void applyPageBreakBefore(LayoutContext& context, IBox& box, const CPellin* elem
 BoxSizes boxSizesOf(LayoutContext& context, const CPellin& element, int32_t containingWidth, int32_t containingHeight) {
   const BoxStyle& box = styleOf(&element).box;
   const int32_t em = styleOf(&element).font.sizePx;
-  const std::u16string& widthText = wantedText(element, element.width, box.width);
-  const std::u16string& heightText = wantedText(element, element.height, box.height);
+  const std::u16string& widthText = wantedText(element, element.rare().width, box.width);
+  const std::u16string& heightText = wantedText(element, element.rare().height, box.height);
   BoxSizes sizes;
   sizes.width = notGiven(widthText) ? kAutoLength : sizeAgainst(context, widthText, containingWidth, em);
   sizes.height = notGiven(heightText) ? kAutoLength : sizeAgainst(context, heightText, containingHeight, em);

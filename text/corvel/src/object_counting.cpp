@@ -80,7 +80,7 @@ int32_t NodeObjectWalker::visit(const IPellin& node) {
     // The layout hands these to their own handlers first: they open no
     // context and hide nothing, and only an image with a size is an object.
     if (displayClass != kClassNone && hiddenDepth_ == 0 && isHandledEmptyElement(element.name))
-      return element.name == u"img" && element.imageSize ? 1 : 0;
+      return element.name == u"img" && element.rare().imageSize ? 1 : 0;
     if (!element.empty && displayClass == kClassNone) ++hiddenDepth_;
     if (hiddenDepth_ > 0) return 0;
     if (displayClass == kClassBlock && !element.empty)

@@ -363,8 +363,8 @@ namespace {
 // A drawing keeps its shape in a box of another shape unless it asks to be
 // stretched: whole, as large as the box allows, where its alignment puts it.
 RECT fittedDrawing(const RECT& box, const CPellin& element) {
-  const DrawingFit& fit = element.fit;
-  const SIZE shape = *element.imageSize;
+  const DrawingFit& fit = element.rare().fit;
+  const SIZE shape = *element.rare().imageSize;
   const int64_t width = box.right - box.left, height = box.bottom - box.top;
   if (!fit.drawing || fit.stretch || shape.cx <= 0 || shape.cy <= 0 || width <= 0 || height <= 0) return box;
   int64_t drawnWidth = width, drawnHeight = height;
@@ -389,9 +389,9 @@ void CMarothRender::drawImage(CAnonymousBox& box, int32_t baseline) {
   COLORREF background = styleOf(image.element).background.color;
   if (dc_ && background != kNoColor) dc_->fillRect(rect, background);
   rect = inset(rect, image.paddingLeft, image.paddingTop, image.paddingRight, image.paddingBottom);
-  if (image.element->imageSize) rect = fittedDrawing(rect, *image.element);
-  const bool drawn =
-      image.element->imageSize && render_.drawImage(loaded_.document->folder, image.element->src, dc_, rect);
+  const RareElementFields& picture = image.element->rare();
+  if (picture.imageSize) rect = fittedDrawing(rect, *image.element);
+  const bool drawn = picture.imageSize && render_.drawImage(loaded_.document->folder, picture.src, dc_, rect);
   if (!drawn) drawPlaceholder(rect);
 }
 

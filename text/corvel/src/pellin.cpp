@@ -17,6 +17,14 @@ void IPellin::appendChild(IPellin* child) {
   lastChild = child;
 }
 
+// Made before any code runs, so an element read during start-up finds it.
+constinit const RareElementFields CPellin::kNoRareFields;
+
+RareElementFields& CPellin::rareToSet() {
+  if (!rare_) rare_ = std::make_unique<RareElementFields>();
+  return *rare_;
+}
+
 void CPellinClose::refreshCodes() {
   if (!element->style) return;
   displayCode = element->style->box.displayCode;
@@ -41,18 +49,18 @@ DrawingFit drawingFitOf(std::u16string_view preserveAspectRatio) {
   return fit;
 }
 
-void setImageSize(CPellin& element, int32_t width, int32_t height) { element.imageSize = SIZE{width, height}; }
+void setImageSize(CPellin& element, int32_t width, int32_t height) {
+  element.rareToSet().imageSize = SIZE{width, height};
+}
 
 void setClassName(CPellin& element, std::u16string value) {
   element.classNameCopy = std::move(value);
-  element.className = element.classNameCopy.str();
-  element.classes.read(element.className);
+  element.classes.read(element.classNameCopy.str());
 }
 
 void viewClassName(CPellin& element, std::u16string_view value) {
   element.classNameCopy.clear();
-  element.className = value;
-  element.classes.read(element.className);
+  element.classes.read(value);
 }
 
 }  // namespace Qorin

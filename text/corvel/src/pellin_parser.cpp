@@ -811,28 +811,28 @@ void CPellinParser::applyAttribute(std::u16string_view written, bool inText) {
     // it: a tab or line feed written as a reference separates two.
     setClassName(element, references ? services_.dictionary().resolveCharacterReferences(value) : std::move(value));
   else if (name == u"style")
-    element.styleText = std::move(value);
+    element.rareToSet().styleText = std::move(value);
   else if (name == u"name")
-    element.nameAttribute = std::move(value);
+    element.rareToSet().nameAttribute = std::move(value);
   else if (name == u"href")
     element.href = decodePercentEscapes(value, encodingCode_);
   else if (name == u"src" || (name == u"data" && element.name == u"object"))
     // A data: URL is the host's to decode: its "+" and "%" are data.
-    element.src = lumeno::isDataUrl(value) ? std::move(value) : decodePercentEscapes(value, encodingCode_);
+    element.rareToSet().src = lumeno::isDataUrl(value) ? std::move(value) : decodePercentEscapes(value, encodingCode_);
   else if (name == u"rel")
-    element.rel = std::move(value);
+    element.rareToSet().rel = std::move(value);
   else if (name == u"type")
-    element.type = std::move(value);
+    element.rareToSet().type = std::move(value);
   else if (name == u"width")
-    element.width = std::move(value);
+    element.rareToSet().width = std::move(value);
   else if (name == u"height")
-    element.height = std::move(value);
+    element.rareToSet().height = std::move(value);
   else if (name == u"size")
-    element.size = std::move(value);
+    element.rareToSet().size = std::move(value);
   else if (name == u"color")
-    element.color = std::move(value);
+    element.rareToSet().color = std::move(value);
   else if (name == u"align")
-    element.align = std::move(value);
+    element.rareToSet().align = std::move(value);
   else if (name == u"content" && element.name == u"meta")
     metaContent_ = std::move(value);
   else if (name == u"alttext" && element.name == u"math")
@@ -851,10 +851,10 @@ void CPellinParser::keepOtherAttribute(CPellin& element, const std::u16string& n
   else if (name == u"hidden")
     element.hidden = true;
   else if (name == u"preserveaspectratio" && element.name == u"svg")
-    element.fit = drawingFitOf(value);
+    element.rareToSet().fit = drawingFitOf(value);
   else if (name == u"xml:lang" || (name == u"lang" && element.lang.empty()))
     element.lang = value;
-  element.otherAttributes.emplace_back(name, std::move(value));
+  element.rareToSet().otherAttributes.emplace_back(name, std::move(value));
 }
 
 // A quotation is drawn inside quotation marks, as a browser's style sheet
@@ -895,7 +895,7 @@ int CPellinParser::insertElement() {
     return kStyleContent;
   }
   if (name == u"link") {
-    if (lumeno::equalsIgnoreCase(element.rel, u"stylesheet") && !element.href.empty()) {
+    if (lumeno::equalsIgnoreCase(element.rare().rel, u"stylesheet") && !element.href.empty()) {
       // A sheet linked after some elements were made (a link in the body)
       // styles them too: every node made so far is resolved again.  A sheet
       // linked again changes no style: nothing to resolve again.
@@ -910,7 +910,7 @@ int CPellinParser::insertElement() {
   }
   if (name == u"meta" || name == u"head" || name == u"title") {
     // A pre-paginated page takes the first viewport it names.
-    if (name == u"meta" && !document_->viewport && lumeno::equalsIgnoreCase(element.nameAttribute, u"viewport"))
+    if (name == u"meta" && !document_->viewport && lumeno::equalsIgnoreCase(element.rare().nameAttribute, u"viewport"))
       document_->viewport = parseViewport(metaContent_);
     dropElement();
     return kData;
@@ -962,11 +962,12 @@ int CPellinParser::insertElement() {
     // rules still override them.
     if (element.hidden) setDisplay(element.style->box, u"none");
     if (element.dir != kDirUnset) setDirection(element.style->text, element.dir == kDirRtl ? u"rtl" : u"ltr");
-    if (!element.styleText.empty()) {
-      element.inlineStyle = std::make_unique<StyleRecord>();
-      inlineRecord_ = element.inlineStyle.get();
+    if (!element.rare().styleText.empty()) {
+      RareElementFields& rare = element.rareToSet();
+      rare.inlineStyle = std::make_unique<StyleRecord>();
+      inlineRecord_ = rare.inlineStyle.get();
       CCssParser parser(*this);
-      parser.parseStyleDeclaration(element.styleText.c_str(), element.styleText.size());
+      parser.parseStyleDeclaration(rare.styleText.c_str(), rare.styleText.size());
       inlineRecord_ = nullptr;
     }
     cascadeElementStyle(element, matchedRules_);
@@ -1021,7 +1022,7 @@ int CPellinParser::insertElement() {
     // Only an image whose size the host reports is an object; one it cannot
     // measure is laid out as a stand-in that counts as nothing.
     SIZE size{};
-    if (!element.imageSize && services_.queryImageSize(document_->folder, element.src, size))
+    if (!element.rare().imageSize && services_.queryImageSize(document_->folder, element.rare().src, size))
       setImageSize(element, size.cx, size.cy);
     // Beside text inside a span the space after an image is a word space
     // of the count.  Directly inside a block the count has always dropped
@@ -1042,7 +1043,8 @@ int CPellinParser::insertElement() {
 // tag.
 bool CPellinParser::takeObjectPicture(CPellin& element) {
   SIZE size{};
-  if (element.src.empty() || !services_.queryImageSize(document_->folder, element.src, size)) return false;
+  if (element.rare().src.empty() || !services_.queryImageSize(document_->folder, element.rare().src, size))
+    return false;
   setImageSize(element, size.cx, size.cy);
   if (!element.empty) svgEnd_ = elementEndAt(text_, position_ + 1, u"object");
   return true;
@@ -1057,19 +1059,20 @@ bool CPellinParser::takeObjectPicture(CPellin& element) {
 void CPellinParser::takeSvg(CPellin& element) {
   const size_t contentStart = position_ + 1;
   svgEnd_ = elementEndAt(text_, contentStart, u"svg");
+  RareElementFields& rare = element.rareToSet();
   if (!currentElement_) {
-    element.src = document_->fileName;
+    rare.src = document_->fileName;
   } else {
     // The start tag's "<": the last one before its ">" (however the name is cased).
     const size_t tagStart = text_.rfind(u'<', position_);
     const size_t drawingEnd = std::min(svgEnd_ + 1, text_.size());
-    element.src = inlineDrawingUrl(std::u16string_view(text_).substr(tagStart, drawingEnd - tagStart),
-                                   document_->folder, encodingCode_);
+    rare.src = inlineDrawingUrl(std::u16string_view(text_).substr(tagStart, drawingEnd - tagStart), document_->folder,
+                                encodingCode_);
   }
-  element.fit.drawing = true;
+  rare.fit.drawing = true;
   element.empty = 1;
-  element.width.clear();
-  element.height.clear();
+  rare.width.clear();
+  rare.height.clear();
 }
 
 // Any end tag closes exactly one level, whatever its name; end tags of empty

@@ -92,7 +92,7 @@ void inheritParentStyle(CPellin& element) {
     resolveInheritedBackground(style.background, parent.background);
   }
 
-  if (element.inlineStyle) applyRuleRecord(style, *element.inlineStyle);
+  if (element.rare().inlineStyle) applyRuleRecord(style, *element.rare().inlineStyle);
   // After the style attribute, which may say "inherit" too; the parent's
   // font is resolved already.  Both sides of the choice are lvalues, so
   // the parent's font is read in place, not copied for every element.

@@ -102,7 +102,7 @@ void SelectorMemo::keepChildrenAnswer(const CPellin& parent, uint64_t part, Chil
 }
 
 size_t SelectorMemo::levelOf(const CPellin& element) {
-  const size_t depth = size_t(std::max(element.depth, 0));
+  const size_t depth = size_t(std::max<int32_t>(element.depth, 0));
   if (depth < levels_.size() && levels_[depth].element == &element) return depth;
   NameSet names = element.parent ? levels_[levelOf(*element.parent)].withAncestors : NameSet{};
   names.add(element);

@@ -53,7 +53,7 @@ std::u16string_view namespaceOfPrefix(const CPellin& element, std::u16string_vie
   if (prefix == u"xml") return kXmlNamespace;
   constexpr std::u16string_view kDeclaration = u"xmlns:";
   for (const CPellin* scope = &element; scope; scope = scope->parent)
-    for (const auto& [attribute, value] : scope->otherAttributes)
+    for (const auto& [attribute, value] : scope->rare().otherAttributes)
       if (attribute.size() == kDeclaration.size() + prefix.size() && attribute.starts_with(kDeclaration) &&
           attribute.ends_with(prefix))
         return value;
@@ -70,7 +70,7 @@ bool attributeTestHolds(const CPellin& element, const AttributeTest& test) {
     if (const std::optional<std::u16string_view> value = attributeOf(element, test.name);
         value && valueMatches(test, *value, classes))
       return true;
-  for (const auto& [attribute, value] : element.otherAttributes) {
+  for (const auto& [attribute, value] : element.rare().otherAttributes) {
     const size_t colon = attribute.find(u':');
     if (colon == attribute.npos || std::u16string_view(attribute).substr(colon + 1) != test.name) continue;
     const std::u16string_view prefix = std::u16string_view(attribute).substr(0, colon);
@@ -85,17 +85,20 @@ bool attributeTestHolds(const CPellin& element, const AttributeTest& test) {
 }  // namespace
 
 std::optional<std::u16string_view> attributeOf(const CPellin& element, std::u16string_view name) {
-  const std::pair<std::u16string_view, std::u16string_view> members[] = {
-      {u"id", element.id},           {u"class", element.className},
-      {u"style", element.styleText}, {u"name", element.nameAttribute},
-      {u"href", element.href},       {u"src", element.src},
-      {u"rel", element.rel},         {u"type", element.type},
-      {u"width", element.width},     {u"height", element.height},
-      {u"size", element.size},       {u"color", element.color},
-      {u"align", element.align}};
+  // Table layout asks every cell for its spans: only the member named is
+  // read, the element's own before its rare ones.
+  const auto given = [](std::u16string_view value) { return value.empty() ? std::nullopt : std::optional(value); };
+  if (name == u"id") return given(element.id);
+  if (name == u"class") return given(element.className());
+  if (name == u"href") return given(element.href);
+  const RareElementFields& rare = element.rare();
+  const std::pair<std::u16string_view, const SharedText*> members[] = {
+      {u"style", &rare.styleText}, {u"name", &rare.nameAttribute}, {u"src", &rare.src},       {u"rel", &rare.rel},
+      {u"type", &rare.type},       {u"width", &rare.width},        {u"height", &rare.height}, {u"size", &rare.size},
+      {u"color", &rare.color},     {u"align", &rare.align}};
   for (const auto& [member, value] : members)
-    if (member == name) return value.empty() ? std::nullopt : std::optional(value);
-  for (const auto& [attribute, value] : element.otherAttributes)
+    if (member == name) return given(*value);
+  for (const auto& [attribute, value] : rare.otherAttributes)
     if (attribute == name) return value;
   return std::nullopt;
 }

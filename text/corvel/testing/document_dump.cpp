@@ -92,10 +92,10 @@ void dumpStyle(std::ostream& out, const StyleRecord& style) {
 
 void dumpAttributes(std::ostream& out, const CPellin& element) {
   const std::pair<const char*, std::u16string_view> attributes[] = {{"id", element.id},
-                                                                    {"class", element.className},
-                                                                    {"style", element.styleText},
+                                                                    {"class", element.className()},
+                                                                    {"style", element.rare().styleText},
                                                                     {"href", element.href},
-                                                                    {"src", element.src}};
+                                                                    {"src", element.rare().src}};
   for (const auto& [name, value] : attributes)
     if (!value.empty()) out << " " << name << "=" << quoted(value);
 }
@@ -120,8 +120,9 @@ std::string dumpDocument(const RenderDocument& document, const MemoryPackage& pa
       dumpAttributes(out, *element);
       out << ">";
       if (element->empty) out << " empty";
-      if (element->imageSize) out << " image=" << element->imageSize->cx << "x" << element->imageSize->cy;
-      if (element->inlineStyle) out << " inline-style";
+      const RareElementFields& rare = element->rare();
+      if (rare.imageSize) out << " image=" << rare.imageSize->cx << "x" << rare.imageSize->cy;
+      if (rare.inlineStyle) out << " inline-style";
       if (element->style) dumpStyle(out, *element->style);
     } else if (node.kind == kPellinText) {
       out << quoted(static_cast<const CPellinChunk&>(node).text);

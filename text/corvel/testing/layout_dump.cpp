@@ -63,7 +63,7 @@ void dumpBox(std::ostream& out, IBox& box, size_t index) {
       out << (anonymous.image() ? "image" : "text") << " at " << box.x << "," << box.y << " size " << size.width << "x"
           << size.height << " objects " << anonymous.objectCount;
       if (const CMarothText* text = anonymous.text()) out << " " << quoted(text->text);
-      if (const CMarothImage* image = anonymous.image()) out << " src " << quoted(image->element->src);
+      if (const CMarothImage* image = anonymous.image()) out << " src " << quoted(image->element->rare().src);
       if (!anonymous.link.empty()) out << " link " << quoted(anonymous.link);
       if (!box.parent) out << " (cut from its line)";
       break;

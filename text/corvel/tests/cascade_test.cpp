@@ -415,6 +415,30 @@ TEST(RuleStore, AttributeSelectorsWithoutValueTestPresence) {
   EXPECT_EQ(loaded->style(u"lang").font.weightValue, 700);
 }
 
+// The attributes few elements write are kept apart from the element, made
+// when the first is set: a selector finds each by its own name, on an
+// element that also has others and not on one that has only others, and a
+// prefix declared on an ancestor that has no such attribute of its own.
+TEST(RuleStore, AttributeSelectorsFindTheRarelyWrittenAttributes) {
+  const std::vector<std::string> names = {"style", "name",  "src",   "rel",   "type",
+                                          "size",  "color", "align", "width", "height"};
+  std::string css = "@namespace epub \"http://www.idpf.org/2007/ops\"; #typed[epub|type~=note] { color: red } ";
+  std::string body = "<div xmlns:epub='http://www.idpf.org/2007/ops'><p><span id='typed' epub:type='x note'>t</span>";
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    const std::string& other = names[(i + 1) % names.size()];
+    css += "#" + name + "[" + name + "='v" + name + "'], #" + other + "-only[" + name + "] { color: red } ";
+    body += "<span id='" + name + "' " + other + "='w' " + name + "='v" + name + "'>a</span>";
+    body += "<span id='" + other + "-only' " + other + "='v" + other + "'>b</span>";
+  }
+  auto loaded = load(css, body + "</p></div>");
+  EXPECT_EQ(colorOf(*loaded, u"typed"), kRed);
+  for (const std::string& name : names) {
+    EXPECT_EQ(colorOf(*loaded, lumeno::utf8ToUtf16(name)), kRed) << name;
+    EXPECT_EQ(colorOf(*loaded, lumeno::utf8ToUtf16(name + "-only")), kBlack) << name;
+  }
+}
+
 TEST(RuleStore, ImportantGivesNoPriority) {
   auto loaded = load("p { color: red !important } p { color: blue }", "<p id='p'>x</p>");
   EXPECT_EQ(colorOf(*loaded, u"p"), kBlue);

@@ -207,7 +207,7 @@ TEST(Layout, ABlockWhoseTextHasNoSizeKeepsItsBox) {
     CBlockBox* icon = nullptr;
     for (IBox* box : boxesOfKind(*laidOut.layout, kBlockBox)) {
       auto* block = static_cast<CBlockBox*>(box);
-      if (block->element && block->element->className == u"i") icon = block;
+      if (block->element && block->element->className() == u"i") icon = block;
     }
     ASSERT_TRUE(icon) << c.style;
     EXPECT_EQ(icon->outerWidth(), c.width) << c.style;

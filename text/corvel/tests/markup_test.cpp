@@ -110,22 +110,24 @@ TEST(Tokenizer, KeepsTheKnownAttributes) {
   const auto& p = static_cast<const CPellin&>(*document->nodes[0]);
   EXPECT_EQ(p.name, u"p");
   EXPECT_EQ(p.id, u"a");
-  EXPECT_EQ(p.className, u"b c");
+  EXPECT_EQ(p.className(), u"b c");
   EXPECT_EQ(p.href, u"ch 2.xhtml#x");
-  EXPECT_EQ(p.src, u"\uD55C.png");
-  EXPECT_EQ(p.width, u"5");
-  EXPECT_EQ(p.height, u"6");
-  EXPECT_EQ(p.rel.str() + p.type.str() + p.size.str() + p.color.str() + p.align.str() + p.nameAttribute.str(),
+  const RareElementFields& rare = p.rare();
+  EXPECT_EQ(rare.src, u"\uD55C.png");
+  EXPECT_EQ(rare.width, u"5");
+  EXPECT_EQ(rare.height, u"6");
+  EXPECT_EQ(rare.rel.str() + rare.type.str() + rare.size.str() + rare.color.str() + rare.align.str() +
+                rare.nameAttribute.str(),
             u"rtscleftn");
   EXPECT_EQ(p.empty, 1);
-  EXPECT_FALSE(p.inlineStyle);
+  EXPECT_FALSE(rare.inlineStyle);
 }
 
 TEST(Tokenizer, AnAttributeWithoutEqualsTakesTheNextOneWithIt) {
   MemoryPackage package;
   auto document = parse(package, "<p hidden class='x' id='y'>a</p>");
   const auto& p = static_cast<const CPellin&>(*document->nodes[0]);
-  EXPECT_EQ(p.className, u"");
+  EXPECT_EQ(p.className(), u"");
   EXPECT_EQ(p.id, u"y");
 }
 
@@ -135,10 +137,10 @@ TEST(Tokenizer, ImagesGetTheSizeTheHostReports) {
   auto document = parse(package, "<p><img src='../images/a.png'/><img src='missing.png'/></p>");
   const auto& sized = static_cast<const CPellin&>(*document->nodes[1]);
   const auto& unsized = static_cast<const CPellin&>(*document->nodes[2]);
-  ASSERT_TRUE(sized.imageSize);
-  EXPECT_EQ(sized.imageSize->cx, 30);
-  EXPECT_EQ(sized.imageSize->cy, 40);
-  EXPECT_FALSE(unsized.imageSize);
+  ASSERT_TRUE(sized.rare().imageSize);
+  EXPECT_EQ(sized.rare().imageSize->cx, 30);
+  EXPECT_EQ(sized.rare().imageSize->cy, 40);
+  EXPECT_FALSE(unsized.rare().imageSize);
 }
 
 // A drawing inside a page goes to the host whole, as a data: URL: its links
@@ -151,7 +153,7 @@ TEST(Tokenizer, InlineDrawingsBecomeDataUrlsWithRootedLinks) {
                         "<rect fill=\"#f00\" width=\"50%\"/></svg></p>");
   const auto& drawing = static_cast<const CPellin&>(*document->nodes[1]);
   EXPECT_EQ(drawing.name, u"img");
-  EXPECT_EQ(drawing.src,
+  EXPECT_EQ(drawing.rare().src,
             u"data:image/svg+xml,<svg xmlns=\"http://www.w3.org/2000/svg\" "
             u"xmlns:xlink=\"http://www.w3.org/1999/xlink\" viewBox=\"0 0 1 1\"><image "
             u"xlink:href=\"/images%252Fa%2520b.png\"/><rect fill=\"%23f00\" width=\"50%25\"/></svg>");
@@ -214,7 +216,7 @@ TEST(Tokenizer, AQuotedValueIsReadWholeAndPolledThrough) {
     if (document->nodes.empty()) continue;
     const auto& p = static_cast<const CPellin&>(*document->nodes[0]);
     EXPECT_EQ(p.id, c.id) << c.xhtml.substr(0, 40);
-    EXPECT_EQ(p.className, c.className) << c.xhtml.substr(0, 40);
+    EXPECT_EQ(p.className(), c.className) << c.xhtml.substr(0, 40);
     EXPECT_GE(polls, int(c.xhtml.size() / 8192)) << c.xhtml.substr(0, 40);
   }
 }
@@ -234,7 +236,7 @@ TEST(Tokenizer, NestingDeeperThanTheCapMakesNoElements) {
     int deepest = 0, elements = 0;
     for (const auto& node : document->nodes) {
       if (const CPellin* element = asElement(node.get())) {
-        deepest = std::max(deepest, element->depth);
+        deepest = std::max<int>(deepest, element->depth);
         ++elements;
       }
     }

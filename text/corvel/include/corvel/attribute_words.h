@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 namespace Qorin {
 
@@ -63,6 +63,8 @@ class ClassWordIterator {
 class ClassTokens {
  public:
   void read(std::u16string_view attribute);
+  // The attribute the classes were read from.
+  std::u16string_view attribute() const { return attribute_; }
   // Each class once, in the order first written: the order its rules are
   // looked up in.
   struct Words {
@@ -70,7 +72,7 @@ class ClassTokens {
     ClassWordIterator begin() const { return first; }
     ClassWordIterator end() const { return last; }
   };
-  Words inOrder() const { return {ClassWordIterator(this, 0), ClassWordIterator(this, words_.size())}; }
+  Words inOrder() const { return {ClassWordIterator(this, 0), ClassWordIterator(this, count_)}; }
   bool holds(std::u16string_view name) const;
 
  private:
@@ -87,13 +89,17 @@ class ClassTokens {
   void indexWords(size_t size);
 
   std::u16string_view attribute_;
-  std::vector<Word> words_;
+  // The classes, count_ of them, in room taken once for every word of the
+  // attribute: an element holds no spare room a growing list would keep.
+  std::unique_ptr<Word[]> words_;
   // Past a few classes, which a look through words_ finds as soon: a table
-  // of their places in words_ plus one (0 for an empty slot), open
-  // addressed, its size a power of two, from twice to four times theirs
-  // (while the attribute is read, up to four times its words).  Bounded by
-  // the attribute, as words_ is; no allocation per class.
-  std::vector<uint32_t> slots_;
+  // of slotCount_ slots holding their places in words_ plus one (0 for an
+  // empty slot), open addressed, its size a power of two, from twice to
+  // four times theirs (while the attribute is read, up to four times its
+  // words).  Bounded by the attribute, as words_ is; no allocation per class.
+  std::unique_ptr<uint32_t[]> slots_;
+  uint32_t count_ = 0;
+  uint32_t slotCount_ = 0;
 };
 
 inline std::u16string_view ClassWordIterator::operator*() const { return tokens_->wordAt(index_); }

@@ -70,40 +70,62 @@ struct DrawingFit {
 // so the picture never leaves its box.
 DrawingFit drawingFitOf(std::u16string_view preserveAspectRatio);
 
+// What few elements of a book have: the attributes the engine reads but
+// most elements never write, the attributes kept for selectors only, and
+// what an image, a drawing or a style attribute adds.  Kept apart from the
+// element and made when the first of them is set, so an element with none
+// of them holds one pointer for them all.
+struct RareElementFields {
+  SharedText styleText, nameAttribute, src, rel, type, width, height, size, color, align;
+  // The attributes kept as no text (epub:type, title, lang and xml:lang,
+  // dir, hidden, xmlns:…), named as written in lower case with their
+  // prefix, for the attribute selectors of style sheets.
+  std::vector<std::pair<std::u16string, std::u16string>> otherAttributes;
+  std::unique_ptr<StyleRecord> inlineStyle;  // declarations of a non-empty style attribute
+  std::optional<SIZE> imageSize;             // only for an img whose size the host reported
+  DrawingFit fit;                            // an svg drawing's: how its picture fits its box
+};
+
 class CPellin : public IPellin {
  public:
   explicit CPellin(SharedText name) : IPellin(kPellinElement, std::move(name)) {}
 
-  // Computed style, shared with the document's elements of the same values
-  // (shared_styles.h), so changed only through restyle.
-  std::shared_ptr<StyleRecord> style;
-  std::unique_ptr<StyleRecord> inlineStyle;  // declarations of a non-empty style attribute
+  // The element's rare fields, read without making them: an element that
+  // has none reads them all empty.
+  const RareElementFields& rare() const { return rare_ ? *rare_ : kNoRareFields; }
+  // The rare fields to set one of, made on the first call.
+  RareElementFields& rareToSet();
 
-  SharedText id, styleText, nameAttribute, href, src, rel, type, width, height, size, color, align;
-  // The class attribute as written: a view into classNameCopy, or, for a
-  // long one, into the document's text, so that an attribute of megabytes
-  // is not copied out of it (setClassName, viewClassName).
-  std::u16string_view className;
-  SharedText classNameCopy;
-  ClassTokens classes;            // of className, read when it is set
-  std::optional<SIZE> imageSize;  // only for an img whose size the host reported
-  DrawingFit fit;                 // an svg drawing's: how its picture fits its box
-  uint8_t dir = 0;                // the dir attribute: kDirUnset, kDirLtr or kDirRtl
-  bool hidden = false;            // the hidden attribute: not displayed unless a style says so
-  SharedText lang;                // xml:lang, else lang; empty when neither is given
-  // The attributes kept as no text above (epub:type, title, lang and
-  // xml:lang, dir, hidden, xmlns:…), named as written in lower case with
-  // their prefix, for the attribute selectors of style sheets.
-  std::vector<std::pair<std::u16string, std::u16string>> otherAttributes;
-  int32_t depth = 0;  // number of open elements above this one
+  uint8_t dir = 0;      // the dir attribute: kDirUnset, kDirLtr or kDirRtl
+  bool hidden = false;  // the hidden attribute: not displayed unless a style says so
+  // Set by each layout when the element floats but fills its block's width,
+  // so its end tag ends a block, not a float.
+  uint8_t floatLaidOutAsBlock = 0;
+  // The number of open elements above this one, bounded by the parser's
+  // nesting limit.
+  int16_t depth = 0;
   // Its place among its parent's element children, from 0, and how many
   // element children it has: the selector memo tells by them how far a
   // parent's children were looked through.
   int32_t ordinal = 0;
   int32_t elementChildren = 0;
-  // Set by each layout when the element floats but fills its block's width,
-  // so its end tag ends a block, not a float.
-  uint8_t floatLaidOutAsBlock = 0;
+
+  // Computed style, shared with the document's elements of the same values
+  // (shared_styles.h), so changed only through restyle.
+  std::shared_ptr<StyleRecord> style;
+
+  SharedText id, href;
+  SharedText lang;  // xml:lang, else lang; empty when neither is given
+  // The class attribute as written: in classNameCopy, or, for a long one,
+  // in the document's text, so that an attribute of megabytes is not
+  // copied out of it (setClassName, viewClassName).
+  std::u16string_view className() const { return classes.attribute(); }
+  SharedText classNameCopy;
+  ClassTokens classes;  // of the class attribute, read when it is set
+
+ private:
+  static const RareElementFields kNoRareFields;
+  std::unique_ptr<RareElementFields> rare_;
 };
 
 // Where a source line of a text kept by white-space (pre-wrap and the

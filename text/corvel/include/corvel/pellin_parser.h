@@ -60,6 +60,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -80,6 +81,8 @@ class RenderDocument;
 // no walk over the tree can be driven arbitrarily deep by a hostile
 // document, nor its memory by a deep one.
 constexpr int32_t kMaxNestingDepth = 1000;
+// An element's depth, and a generated one's below it, fit its field.
+static_assert(kMaxNestingDepth < std::numeric_limits<decltype(CPellin::depth)>::max());
 
 class CPellinParser : public IDocumentHandler {
  public:
