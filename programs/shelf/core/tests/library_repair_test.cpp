@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -51,6 +52,42 @@ struct Answers {
   }
 };
 
+// Makes the library file refuse the repair's write, as a damaged or
+// foreign library would: `trigger` raises an abort.
+void refuseWrites(const fs::path& file, std::u16string_view trigger) {
+  const FW::RefPtr<SQLiteDatabase> db = SQLiteDatabase::create(fromNativePath(file));
+  ASSERT_TRUE(db->open());
+  ASSERT_TRUE(db->execSQL(std::u16string(trigger)));
+  db->close();
+}
+
+// Runs `repair` with `file` held by another program as `hold` says (not at
+// all when none) for longer than every writer's wait: nothing is answered
+// while it is held, and `whileHeld` checks what still stands.  Then the
+// repair's first answer.
+std::pair<int32_t, SQLiteFailure> repairAroundHold(
+    const fs::path& file, std::optional<testing::HeldSqliteFile::Hold> hold, LibraryRepair::Repair repair,
+    const std::function<void()>& whileHeld = [] {}) {
+  std::optional<testing::HeldSqliteFile> holder;
+  if (hold) {
+    holder.emplace(file, *hold);
+    EXPECT_TRUE(holder->held());
+  }
+  Answers answers;
+  LibraryRepair mend(answers.poster(), answers.done());
+  mend.start(std::move(repair));
+  if (holder) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(SQLiteDatabase::kBusyTimeoutMs + 500));
+    {
+      std::lock_guard lock(answers.mutex);
+      EXPECT_TRUE(answers.given.empty()) << "answered while the file was held";
+    }
+    whileHeld();
+    holder.reset();
+  }
+  return answers.first();
+}
+
 TEST(BooksOnNoShelfMend, MovesOnceTheFileFreesOrTellsWhyNot) {
   using lumeno::testing::HeldSqliteFile;
   const struct Case {
@@ -83,30 +120,11 @@ TEST(BooksOnNoShelfMend, MovesOnceTheFileFreesOrTellsWhyNot) {
     Shelvane& library = *data->getLibrary();
     ASSERT_EQ(library.getBookCount(defaultShelf, true), 1);
     const std::filesystem::path books = toNativePath(library_files::libraryFile(library_files::kDownloadFile));
-    if (c.refused) {
-      const FW::RefPtr<SQLiteDatabase> db = SQLiteDatabase::create(fromNativePath(books));
-      ASSERT_TRUE(db->open());
-      ASSERT_TRUE(db->execSQL(u"create trigger refused before update on book begin select raise(abort, 'no'); end"));
-      db->close();
-    }
-    std::optional<HeldSqliteFile> holder;
-    if (c.hold) {
-      holder.emplace(books, *c.hold);
-      ASSERT_TRUE(holder->held());
-    }
-    Answers answers;
-    LibraryRepair mend(answers.poster(), answers.done());
-    mend.start([library = data->getLibraryRef(), defaultShelf] { return library->putBooksOnNoShelfOn(defaultShelf); });
-    // A hold longer than every writer's wait: the move is still to be made.
-    if (holder) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(SQLiteDatabase::kBusyTimeoutMs + 500));
-      {
-        std::lock_guard lock(answers.mutex);
-        EXPECT_TRUE(answers.given.empty()) << "answered while the file was held";
-      }
-      holder.reset();
-    }
-    const auto [moved, cause] = answers.first();
+    if (c.refused)
+      refuseWrites(books, u"create trigger refused before update on book begin select raise(abort, 'no'); end");
+    const auto [moved, cause] = repairAroundHold(books, c.hold, [library = data->getLibraryRef(), defaultShelf] {
+      return library->putBooksOnNoShelfOn(defaultShelf);
+    });
     if (c.refused) {
       EXPECT_EQ(moved, 0);
       EXPECT_EQ(cause, SQLiteFailure::Other);
@@ -146,32 +164,11 @@ TEST(BookshelfDeleteFinish, FinishesOnceTheFileFreesOrTellsWhyNot) {
     lumeno::testing::writeFile(file, "book");
     ASSERT_TRUE(library_files::writeBookshelfDeleteRecord({shelf->getId(), shelf->getName(), {}, {file}}));
     const fs::path shelves = toNativePath(library_files::libraryFile(library_files::kBookshelfFile));
-    if (c.refused) {
-      const FW::RefPtr<SQLiteDatabase> db = SQLiteDatabase::create(fromNativePath(shelves));
-      ASSERT_TRUE(db->open());
-      ASSERT_TRUE(
-          db->execSQL(u"create trigger refused before delete on bookshelf begin select raise(abort, 'no'); end"));
-      db->close();
-    }
-    std::optional<HeldSqliteFile> holder;
-    if (c.hold) {
-      holder.emplace(shelves, *c.hold);
-      ASSERT_TRUE(holder->held());
-    }
-    Answers answers;
-    LibraryRepair finish(answers.poster(), answers.done());
-    finish.start([library] { return library->finishInterruptedBookshelfDeletes(); });
-    // A hold longer than every writer's wait: the delete is still to be finished.
-    if (holder) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(SQLiteDatabase::kBusyTimeoutMs + 500));
-      {
-        std::lock_guard lock(answers.mutex);
-        EXPECT_TRUE(answers.given.empty()) << "answered while the file was held";
-      }
-      EXPECT_EQ(library_files::leftBookshelfDeletes().records.size(), 1u);
-      holder.reset();
-    }
-    const auto [finished, cause] = answers.first();
+    if (c.refused)
+      refuseWrites(shelves, u"create trigger refused before delete on bookshelf begin select raise(abort, 'no'); end");
+    const auto [finished, cause] = repairAroundHold(
+        shelves, c.hold, [library] { return library->finishInterruptedBookshelfDeletes(); },
+        [] { EXPECT_EQ(library_files::leftBookshelfDeletes().records.size(), 1u) << "the delete waits for the hold"; });
     if (c.refused) {
       EXPECT_EQ(finished, 0);
       EXPECT_EQ(cause, SQLiteFailure::Other);
