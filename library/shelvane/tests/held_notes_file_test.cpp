@@ -359,6 +359,7 @@ TEST(HeldNotesFileAtTheOpen, TheOpenWaitsOnceAndTheChangesMadeMeanwhileAreWritte
 
   HeldSqliteFile holder(notesFile(), HeldSqliteFile::Hold::Exclusive);
   ASSERT_TRUE(holder.held());
+  const size_t threads = threadCount();
   const auto start = Clock::now();
   Shelvane_Tag* table = Shelvane_new();
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
@@ -374,7 +375,7 @@ TEST(HeldNotesFileAtTheOpen, TheOpenWaitsOnceAndTheChangesMadeMeanwhileAreWritte
   ASSERT_TRUE(lumeno::testing::waitForState([&] { return NoteRows(u"info_type = 0 and mark_position = 8192") == 1; },
                                             [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }));
   EXPECT_EQ(NoteRows(u"info_type = 0"), 1) << "one place row";
-  table->release(table);
+  releaseAndWaitForTheWriter(table, threads);
   EXPECT_TRUE(std::filesystem::exists(notesFile()));
   EXPECT_EQ(Shelvane_takeDamageNotice(nullptr, 0), 0) << "a held file is no damaged file";
 }

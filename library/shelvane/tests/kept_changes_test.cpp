@@ -578,21 +578,6 @@ TEST(KeptNoteChanges, AnOpenWhileTheThreadWritesAKeptChangeThatMeetsDamageEnds) 
 
 namespace {
 
-size_t threadCount() {
-  size_t count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
-  return count;
-}
-
-// Releases the table and waits until the library's writer of kept changes
-// has ended: it ends by itself once nothing waits, and may still be telling
-// a file it set aside after that file left its name; the test's home must
-// outlive it.
-void releaseAndWaitForTheWriter(Shelvane_Tag* table, size_t threadsBefore) {
-  table->release(table);
-  ASSERT_TRUE(waitForState([&] { return threadCount() <= threadsBefore; }, pause20ms));
-}
-
 // A kept file cut at any byte (a program killed while appending, a disk
 // that lost its end): the lines whole before the cut are written, the cut
 // one is not, nothing is left under the name and nothing is set aside.

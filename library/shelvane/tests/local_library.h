@@ -86,6 +86,21 @@ inline int32_t NoteRows(const std::u16string& where) {
 
 inline void pause20ms() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
 
+inline size_t threadCount() {
+  size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+  return count;
+}
+
+// Releases the table and waits until the library's writer of kept changes
+// has ended: it ends by itself once nothing waits, and may still be reading
+// where the library lies (the HOME it was started under) after its last
+// write; the test's home must outlive it.
+inline void releaseAndWaitForTheWriter(Shelvane_Tag* table, size_t threadsBefore) {
+  table->release(table);
+  ASSERT_TRUE(lumeno::testing::waitForState([&] { return threadCount() <= threadsBefore; }, pause20ms));
+}
+
 // A signal file in the library's parent folder, which both sides see.
 inline std::filesystem::path Signal(const char* name) { return library_files::libraryFolder().parent_path() / name; }
 
