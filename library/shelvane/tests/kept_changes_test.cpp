@@ -589,6 +589,7 @@ TEST(KeptNoteChanges, AKeptFileCutAnywhereWritesTheLinesWholeBeforeTheCut) {
   const std::filesystem::path notesCopy = home.path() / "readinfo.copy";
   std::filesystem::copy_file(notesFile(), notesCopy);
   std::string whole;
+  const size_t threadsAtStart = threadCount();
   {
     Shelvane_Tag* table = Shelvane_new();
     HeldSqliteFile holder(notesFile(), HeldSqliteFile::Hold::Exclusive);
@@ -607,6 +608,9 @@ TEST(KeptNoteChanges, AKeptFileCutAnywhereWritesTheLinesWholeBeforeTheCut) {
     whole = readFile(keptChangesFile());
     std::filesystem::remove(keptChangesFile());
   }
+  // Its writer, still trying the held file, ends once it finds nothing
+  // kept; until then it could take a cut below while it is written.
+  waitForTheWriterToEnd(threadsAtStart);
   std::vector<size_t> ends;
   for (size_t at = whole.find('\n'); at != std::string::npos; at = whole.find('\n', at + 1)) ends.push_back(at + 1);
   ASSERT_EQ(ends.size(), 3u);

@@ -92,13 +92,18 @@ inline size_t threadCount() {
   return count;
 }
 
-// Releases the table and waits until the library's writer of kept changes
-// has ended: it ends by itself once nothing waits, and may still be reading
-// where the library lies (the HOME it was started under) after its last
-// write; the test's home must outlive it.
+// Waits until the library's writer of kept changes, started after
+// `threadsBefore` was counted, has ended.  Released, it ends by itself once
+// nothing waits, and may still be reading where the library lies (the HOME
+// it was started under) after its last write: the test's home must outlive
+// it, and a kept file the test writes meanwhile may be read half written.
+inline void waitForTheWriterToEnd(size_t threadsBefore) {
+  ASSERT_TRUE(lumeno::testing::waitForState([&] { return threadCount() <= threadsBefore; }, pause20ms));
+}
+
 inline void releaseAndWaitForTheWriter(Shelvane_Tag* table, size_t threadsBefore) {
   table->release(table);
-  ASSERT_TRUE(lumeno::testing::waitForState([&] { return threadCount() <= threadsBefore; }, pause20ms));
+  waitForTheWriterToEnd(threadsBefore);
 }
 
 // A signal file in the library's parent folder, which both sides see.
