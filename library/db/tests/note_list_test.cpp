@@ -161,7 +161,7 @@ TEST(NoteListSchema, AFileHeldAtItsOpeningIsWaitedForOnceAndGainsTheContentIndex
     dao = ReadInfoDAO::create(path);
     ASSERT_FALSE(dao->isSchemaReady());
     EXPECT_TRUE(dao->selectNoteListByBookFile(u"B1", u"001", u"0").storedUnread());
-    EXPECT_LE(sleeps.sleptOn(std::this_thread::get_id()).count(), BusyWait::kWindowWaitMs);
+    EXPECT_LE(sleeps.sleptOn(std::this_thread::get_id()), sleeps.allowedForAWindowThread());
   }
   EXPECT_TRUE(
       lumeno::testing::waitForState([&] { return !dao->selectNoteListByBookFile(u"B1", u"001", u"0").storedUnread(); },

@@ -602,7 +602,7 @@ TEST(NotesPointing, GivesUpUnderAnExclusiveHoldAfterOneShortWait) {
   ASSERT_TRUE(holder.held()) << "is sqlite3 installed?";
   const dbtest::BusySleeps sleeps;
   EXPECT_FALSE(library->pointReadInfoAtTheirBooks()) << "a notes file that could not be read is no notes to point";
-  EXPECT_LE(sleeps.sleptOn(std::this_thread::get_id()).count(), BusyWait::kWindowWaitMs);
+  EXPECT_LE(sleeps.sleptOn(std::this_thread::get_id()), sleeps.allowedForAWindowThread());
 }
 
 }  // namespace

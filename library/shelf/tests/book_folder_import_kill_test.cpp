@@ -182,7 +182,7 @@ TEST_F(ImportKillTest, TheRepairGivesUpUnderAnotherProgramsHoldAndTheNextStartCo
       ASSERT_TRUE(holder.held()) << "is sqlite3 installed?";
       const dbtest::BusySleeps sleeps;
       EXPECT_EQ(BookFolderImport(shelf).repairFileRowsWithoutEntry(), 0);
-      EXPECT_LE(sleeps.sleptOn(std::this_thread::get_id()).count(), BusyWait::kWindowWaitMs);
+      EXPECT_LE(sleeps.sleptOn(std::this_thread::get_id()), sleeps.allowedForAWindowThread());
     }
     for (const BookFile* file : {&files_[0], &files_[4], &files_[6]}) EXPECT_FALSE(hasEntry(library, *file));
     EXPECT_EQ(BookFolderImport(shelf).repairFileRowsWithoutEntry(), 3) << "the next start";

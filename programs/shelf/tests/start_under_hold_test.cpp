@@ -49,7 +49,7 @@ TEST_P(StartUnderAHold, TheWindowsThreadWaitsOneMomentAtMost) {
   CMainDlg window;
   ASSERT_TRUE(window.onInitDialog(false, false));
   const KeptNoteChangesWriter keptNoteChanges;
-  EXPECT_LE(sleeps.sleptOn(std::this_thread::get_id()).count(), BusyWait::kWindowWaitMs);
+  EXPECT_LE(sleeps.sleptOn(std::this_thread::get_id()), sleeps.allowedForAWindowThread());
 }
 
 INSTANTIATE_TEST_SUITE_P(ReadAndWrite, StartUnderAHold,
@@ -123,7 +123,7 @@ TEST_P(LaterStartUnderAHold, TheWindowShowsAtOnceTellsInsideItAndShowsAllOnceThe
   CMainDlg window;
   ASSERT_TRUE(window.onInitDialog(false, false));
   window.show();
-  EXPECT_LE(sleeps->sleptOn(std::this_thread::get_id()).count(), BusyWait::kWindowWaitMs);
+  EXPECT_LE(sleeps->sleptOn(std::this_thread::get_id()), sleeps->allowedForAWindowThread());
   sleeps.reset();
   CSub1Dlg& view = *window.libraryView();
   const QString name = QString::fromStdU16String(std::u16string(GetParam())).section(QLatin1Char('.'), 0, 0);
@@ -212,7 +212,7 @@ TEST(BooksOnNoShelf, GoOntoTheDefaultShelfAtTheStartOnceTheFilesFree) {
     CMainDlg window;
     ASSERT_TRUE(window.onInitDialog(false, false));
     window.show();
-    EXPECT_LE(sleeps->sleptOn(std::this_thread::get_id()).count(), BusyWait::kWindowWaitMs);
+    EXPECT_LE(sleeps->sleptOn(std::this_thread::get_id()), sleeps->allowedForAWindowThread());
     sleeps.reset();
     CSub1Dlg& view = *window.libraryView();
     if (holder) {
@@ -288,7 +288,7 @@ TEST(RunningShelfUnderAHold, AShelfClickKeepsTheListTellsOnceAndShowsTheShelfOnc
       {
         const dbtest::BusySleeps sleeps;
         clickShelf(c.to);
-        EXPECT_LE(sleeps.sleptOn(std::this_thread::get_id()).count(), BusyWait::kWindowWaitMs);
+        EXPECT_LE(sleeps.sleptOn(std::this_thread::get_id()), sleeps.allowedForAWindowThread());
       }
       // The shelf highlighted is the one whose list shows, until the one
       // clicked can be read.

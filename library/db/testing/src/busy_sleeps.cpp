@@ -4,8 +4,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
+
+#include "db/sqlite.h"
 
 namespace dbtest {
 namespace {
@@ -45,6 +48,15 @@ std::chrono::milliseconds BusySleeps::sleptOn(std::thread::id thread) const {
   const auto found = slept.find(thread);
   return found == slept.end() ? std::chrono::milliseconds(0)
                               : std::chrono::duration_cast<std::chrono::milliseconds>(found->second);
+}
+
+std::chrono::milliseconds BusySleeps::allowedForAWindowThread() const {
+  // Waits past the first are a full memory plus their own wait apart.
+  const int64_t elapsedMs =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - madeAt_).count();
+  const int64_t waits = std::max<int64_t>(
+      1, (elapsedMs + BusyWait::kHeldMemoryMs) / (BusyWait::kHeldMemoryMs + BusyWait::kWindowWaitMs));
+  return std::chrono::milliseconds(waits * BusyWait::kWindowWaitMs);
 }
 
 }  // namespace dbtest
