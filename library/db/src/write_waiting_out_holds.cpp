@@ -3,6 +3,7 @@
 #include "db/write_waiting_out_holds.h"
 
 #include <chrono>
+#include <thread>
 
 #include "db/sqlite.h"
 
@@ -10,6 +11,13 @@ namespace {
 
 // One try's wait for the hold: short enough for a stop to be felt at once.
 constexpr int kTryWaitMs = 100;
+// Between two tries.  A try waits holding its file's lock of this process,
+// as every library operation does, and a lock lets in whichever thread
+// asks first: without the pause, another thread's operation on the file
+// (a shelf's read, a download's merge) could wait for every try, on a busy
+// core until the hold's whole time-out, since this thread asks again
+// before the woken one runs.
+constexpr std::chrono::milliseconds kPauseBetweenTries{10};
 
 }  // namespace
 
@@ -28,6 +36,7 @@ bool writeWaitingOutHolds(const std::function<bool()>& write, const std::functio
     }
     if (lastSQLiteFailure() != SQLiteFailure::Busy || stopped() || std::chrono::steady_clock::now() >= deadline)
       return false;
+    std::this_thread::sleep_for(kPauseBetweenTries);
   }
 }
 
