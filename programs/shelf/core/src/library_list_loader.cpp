@@ -93,9 +93,7 @@ void LibraryListLoader::waitUntilReadable(std::stop_token stop) {
   };
   // In the short tries every writer makes, each ending at once on a stop,
   // for as long as the hold lasts.
-  bool readable = writeWaitingOutHolds(readsThrough, stopped);
-  while (!readable && lastSQLiteFailure() == SQLiteFailure::Busy && !stopped())
-    readable = writeWaitingOutHolds(readsThrough, stopped);
+  const bool readable = writeWaitingOutEveryHold(readsThrough, stopped);
   if (stopped()) return;
   poster_([this, readable] {
     watching_ = false;
